@@ -17,12 +17,13 @@ const char* VisibleEnd(const char* label) {
     return end;
 }
 
-// The note of the last item, drawn in `window` (the current window, unless the control opened one of
-// its own since).
-void NoteLastItem(const char* label, const char* shown, int32_t kind, bool enabled, const char* window,
-                  ImGuiID id = 0) {
+// The note of an item drawn in `window`, with its place and state.
+void NoteItem(const char* label, const char* shown, int32_t kind, bool enabled, const char* window, ImGuiID id,
+              ImRect rect, bool visible) {
     const ImGuiContext& context = *ImGui::GetCurrentContext();
-    const ImGuiLastItemData& last = context.LastItemData;
+    // A window laid out unseen (a menu or a box in its first frame, sizing itself) shows nothing yet: its
+    // items are noted from the frame it is shown, at their places then.
+    if (context.CurrentWindow != nullptr && context.CurrentWindow->Hidden) return;
     char text[128];
     if (shown == nullptr && label != nullptr) {
         const size_t length = static_cast<size_t>(VisibleEnd(label) - label);
@@ -30,16 +31,38 @@ void NoteLastItem(const char* label, const char* shown, int32_t kind, bool enabl
         shown = text;
     }
     ActionItem item{};
-    item.id = id != 0 ? id : last.ID;
+    item.id = id;
     item.kind = kind;
-    item.enabled = enabled && (last.ItemFlags & ImGuiItemFlags_Disabled) == 0;
-    item.visible = (last.StatusFlags & ImGuiItemStatusFlags_Visible) != 0;
+    item.enabled = enabled;
+    item.visible = visible;
     item.label = label != nullptr ? label : "";
     item.shown = shown != nullptr ? shown : "";
     item.window = window;
-    item.min = last.Rect.Min;
-    item.max = last.Rect.Max;
+    item.min = rect.Min;
+    item.max = rect.Max;
     g_observer(item, g_observerUser);
+}
+
+// The note of the last item, drawn in `window` (the current window, unless the control opened one of
+// its own since); `id` when the item's own is not the last item's.
+void NoteLastItem(const char* label, const char* shown, int32_t kind, bool enabled, const char* window,
+                  ImGuiID id = 0) {
+    const ImGuiLastItemData& last = ImGui::GetCurrentContext()->LastItemData;
+    NoteItem(label, shown, kind, enabled && (last.ItemFlags & ImGuiItemFlags_Disabled) == 0, window,
+             id != 0 ? id : last.ID, last.Rect, (last.StatusFlags & ImGuiItemStatusFlags_Visible) != 0);
+}
+
+// The close button the library draws on the current window's title bar (as its title bar lays it out:
+// the font's size square, the frame padding in from the right end).
+void NoteCloseButton(const char* window) {
+    const ImGuiContext& context = *ImGui::GetCurrentContext();
+    ImGuiWindow* current = context.CurrentWindow;
+    if (current == nullptr || (current->Flags & ImGuiWindowFlags_NoTitleBar) != 0) return;
+    const ImRect bar = current->TitleBarRect();
+    const ImGuiStyle& style = context.Style;
+    const ImVec2 min{bar.Max.x - style.FramePadding.x - context.FontSize, bar.Min.y + style.FramePadding.y};
+    NoteItem("#CLOSE", "x", ActionItem_Button, true, window, current->GetID("#CLOSE"),
+             ImRect(min, {min.x + context.FontSize, min.y + context.FontSize}), true);
 }
 
 const char* CurrentWindowName() {
@@ -92,8 +115,11 @@ bool KitInputText(const char* label, char* buffer, size_t bufferSize, ImGuiInput
 
 bool KitInputDouble(const char* label, double* value, double step, double fastStep, const char* format,
                     ImGuiInputTextFlags flags) {
+    // A group of parts (the text, its step buttons, its label): noted as one, by the label's own identifier.
+    const ImGuiID id = g_observer != nullptr ? ImGui::GetID(label) : 0;
     const bool changed = ImGui::InputDouble(label, value, step, fastStep, format, flags);
-    NoteActionItem(label, nullptr, ActionItem_Field, (flags & ImGuiInputTextFlags_ReadOnly) == 0);
+    if (g_observer != nullptr)
+        NoteLastItem(label, nullptr, ActionItem_Field, (flags & ImGuiInputTextFlags_ReadOnly) == 0, CurrentWindowName(), id);
     return changed;
 }
 
@@ -131,6 +157,18 @@ bool KitBeginContextMenu(const char* identifier) {
     if (g_observer != nullptr)
         NoteLastItem(identifier, nullptr, ActionItem_ContextMenu, true, CurrentWindowName(), ImGui::GetID(identifier));
     return ImGui::BeginPopupContextItem(identifier);
+}
+
+bool KitBeginWindow(const char* name, bool* open, ImGuiWindowFlags flags) {
+    const bool shown = ImGui::Begin(name, open, flags);
+    if (g_observer != nullptr && shown && open != nullptr) NoteCloseButton(CurrentWindowName());
+    return shown;
+}
+
+bool KitBeginPopupModal(const char* name, bool* open, ImGuiWindowFlags flags) {
+    const bool shown = ImGui::BeginPopupModal(name, open, flags);
+    if (g_observer != nullptr && shown && open != nullptr) NoteCloseButton(CurrentWindowName());
+    return shown;
 }
 
 bool KitTreeNode(const char* identifier, ImGuiTreeNodeFlags flags, const char* shown) {

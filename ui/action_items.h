@@ -67,6 +67,10 @@ bool KitMenuItem(const char* label, const char* icon, const char* shortcut, bool
 // The menu a right click on the item just drawn opens (`identifier` names it): open while it returns
 // true, closed with ImGui::EndPopup.
 bool KitBeginContextMenu(const char* identifier);
+// A window (or a modal box) with the library's close button on its title bar: the button is noted as
+// an item of the window. Ended with ImGui::End (ImGui::EndPopup for the box, when it returned true).
+bool KitBeginWindow(const char* name, bool* open, ImGuiWindowFlags flags);
+bool KitBeginPopupModal(const char* name, bool* open, ImGuiWindowFlags flags);
 // A section header showing `shown` (identified by `identifier`): open while it returns true.
 bool KitTreeNode(const char* identifier, ImGuiTreeNodeFlags flags, const char* shown);
 

@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 
+#include "ui/action_items.h"
 #include "ui/kit_controls.h"
 #include "ui/palette.h"
 #include "ui/web_links.h"
@@ -57,8 +58,8 @@ void DrawAboutBox(AboutBoxState& about) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {12, 12});
     // The title bar's close button: the library clears `open` and closes the popup when it is clicked.
     bool open = true;
-    if (!ImGui::BeginPopupModal("About Tavrin OVL", &open,
-                                ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+    if (!KitBeginPopupModal("About Tavrin OVL", &open,
+                            ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
         ImGui::PopStyleVar();
         return;
     }

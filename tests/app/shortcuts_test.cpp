@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+// Only GLFW's key codes: no GL header, which would stand in the way of epoxy's in a file compiled after
+// this one in the same unit.
+#define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
 #include "app/j2_toggle.h"

@@ -142,7 +142,9 @@ TEST(ActionItems, NoScreenDrawsAControlButThroughTheKit) {
         "ImGui::(Button|SmallButton|InvisibleButton|ArrowButton|ImageButton|Checkbox|CheckboxFlags|RadioButton|"
         "Combo|BeginCombo|Drag[A-Za-z0-9]*|V?Slider[A-Za-z0-9]*|Input[A-Za-z0-9]*|Color(Edit|Picker|Button)[A-Za-z0-9]*|"
         "TreeNode[A-Za-z]*|CollapsingHeader|Selectable|ListBox|MenuItem[A-Za-z]*|BeginMenu|BeginMenuEx|"
-        "BeginTabItem|TabItemButton|BeginPopupContext[A-Za-z]*|ButtonEx|ButtonBehavior|TextLink[A-Za-z]*)\\(");
+        "BeginTabItem|TabItemButton|BeginPopupContext[A-Za-z]*|ButtonEx|ButtonBehavior|TextLink[A-Za-z]*)\\(|"
+        // A window or a box given a flag to clear has the library's close button on its title bar.
+        "ImGui::(Begin|BeginPopupModal)\\([^)]*&");
     std::vector<std::string> found;
     int32_t inTheKit = 0;  // the kit's own calls: the pattern finds what it looks for
     for (const char* folder : {"app", "assist", "engine", "files", "mission", "platform", "render", "screens", "ui",

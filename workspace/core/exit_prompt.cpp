@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "ui/action_items.h"
 #include "ui/kit_controls.h"
 #include "ui/palette.h"
 #include "workspace/core/snapshot.h"
@@ -68,7 +69,7 @@ void DrawExitPrompt(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState
     const char* title = quitting ? "Exit Tavrin###workspace_exit_prompt" : "Return to Launcher###workspace_exit_prompt";
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize |
                                    ImGuiWindowFlags_NoSavedSettings;
-    if (ImGui::Begin(title, &open, flags)) {
+    if (ui::KitBeginWindow(title, &open, flags)) {
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420.0f);
         ImGui::PushStyleColor(ImGuiCol_Text, ui::MutedTextColor());
         ImGui::TextUnformatted(ExitPromptQuestion(quitting, uiState.leaveReason));

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
@@ -64,7 +65,7 @@ void DrawShortcutsWindow(WorkspaceUiState& uiState) {
     ImGui::SetNextWindowBgAlpha(1.0f);
     bool open = true;
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize;
-    if (ImGui::Begin("Keyboard Shortcuts", &open, flags)) {
+    if (ui::KitBeginWindow("Keyboard Shortcuts", &open, flags)) {
         for (const ShortcutRow& row : kRows) {
             if (row.group != nullptr) ImGui::SeparatorText(row.group);
             DrawShortcutLine(row.key, row.description);

@@ -1,0 +1,534 @@
+#include "tests/app/screen_crawl.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace tavrin::app::testing {
+
+namespace {
+
+constexpr int32_t kMaxMisses = 3;    // clicks aimed at an item that did not reach it, before it is given up
+constexpr int32_t kMaxReveals = 4;   // times its openers are clicked to show it again
+constexpr int32_t kMaxFreshStarts = 2;  // fresh visits begun to show it again
+constexpr int32_t kIdleToFinish = 3; // frames of a visit with nothing left to click before the crawl ends
+
+ImVec2 Centre(ImVec2 min, ImVec2 max) { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
+
+// A window's name without the numbers the interface library gives the windows of each row or body
+// ("##editor_tab_content_2B1D6495" is the editor of some body).
+std::string WithoutInstanceNumbers(const std::string& window) {
+    std::string out;
+    size_t start = 0;
+    while (start <= window.size()) {
+        size_t end = window.find('/', start);
+        if (end == std::string::npos) end = window.size();
+        std::string part = window.substr(start, end - start);
+        if (part.size() > 9 && part[part.size() - 9] == '_' &&
+            part.find_first_not_of("0123456789abcdefABCDEF", part.size() - 8) == std::string::npos)
+            part.resize(part.size() - 9);
+        out += (start > 0 ? "/" : "") + part;
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string Named(const CrawlItem& item) {
+    return "\"" + item.shown + "\" (" + item.label + ") in \"" + item.window + "\"";
+}
+
+}  // namespace
+
+bool WindowDrawnLastFrame(const char* name) {
+    const ImGuiWindow* window = ImGui::FindWindowByName(name);
+    return window != nullptr && window->WasActive && !window->Hidden;
+}
+
+ScreenCrawl::ScreenCrawl(CrawlScreen screen) : screen_(std::move(screen)) {
+    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "crawl";
+    std::filesystem::create_directories(folder);
+    log_ = std::make_unique<std::ofstream>(folder / (screen_.name + ".log"));
+}
+
+void ScreenCrawl::Log(const char* what, int32_t index) {
+    *log_ << frame_ << " " << what;
+    if (index >= 0) *log_ << " " << Named(items_[index]);
+    *log_ << "\n";
+}
+
+// An item's share is told by its identifier, a hash of its label and the labels and numbers of the
+// windows and scopes it is drawn in: the same in every run.
+bool ScreenCrawl::Mine(const CrawlItem& item) const {
+    if (screen_.parts <= 1) return true;
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a of the item's key
+    for (const char c : item.key) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return static_cast<int32_t>(hash % static_cast<uint64_t>(screen_.parts)) == screen_.part;
+}
+
+ScreenCrawl::~ScreenCrawl() { ui::SetActionItemObserver(nullptr, nullptr); }
+
+void ScreenCrawl::Note(const ui::ActionItem& item) {
+    if (item.id == 0) return;
+    const std::string key = std::string(item.label) + '\x1f' + item.shown + '\x1f' + WithoutInstanceNumbers(item.window);
+    auto found = byKey_.find(key);
+    const bool fresh = found == byKey_.end();
+    // What shows an item is what was clicked last before it was first seen, or first seen enabled (a
+    // button drawn disabled until a file is imported is shown by the import). An entry of a menu
+    // ("View###Menu_00") is shown by its menu's title, whatever was clicked last (an open menu of the bar
+    // opens another as the pointer passes over its title).
+    int32_t opener = opener_;
+    if (fresh || (item.enabled && !items_[found->second].everEnabled)) {
+        const std::string window = item.window;
+        if (const size_t menu = window.find("###Menu_"); menu != std::string::npos) {
+            const std::string title = window.substr(0, menu);
+            for (int32_t i = static_cast<int32_t>(items_.size()) - 1; i >= 0; --i)
+                if (items_[i].kind == ui::ActionItem_Menu && items_[i].label == title && DrawnThisFrame(i)) {
+                    opener = i;
+                    break;
+                }
+        }
+    }
+    if (fresh || (item.enabled && !items_[found->second].everEnabled)) {
+        // What a fresh visit clicks again to show it (the last clicks of its visit, which led there).
+        constexpr size_t kLongestPath = 40;
+        const size_t from = visitPath_.size() > kLongestPath ? visitPath_.size() - kLongestPath : 0;
+        if (!fresh) items_[found->second].path.assign(visitPath_.begin() + from, visitPath_.end());
+    }
+    if (fresh) {
+        CrawlItem added;
+        added.key = key;
+        added.label = item.label;
+        added.shown = item.shown;
+        added.window = item.window;
+        added.kind = item.kind;
+        added.opener = opener;
+        constexpr size_t kLongestPath = 40;
+        const size_t from = visitPath_.size() > kLongestPath ? visitPath_.size() - kLongestPath : 0;
+        added.path.assign(visitPath_.begin() + from, visitPath_.end());
+        scrollNotes_.push_back(static_cast<int32_t>(items_.size()));
+        found = byKey_.emplace(key, static_cast<int32_t>(items_.size())).first;
+        items_.push_back(std::move(added));
+    }
+    CrawlItem& known = items_[found->second];
+    if (!fresh && item.enabled && !known.everEnabled) known.opener = opener;
+    known.everEnabled = known.everEnabled || item.enabled;
+    if (known.shown.empty() && item.shown[0] != '\0') known.shown = item.shown;
+    drawing_.push_back({found->second, item.id, item.enabled, item.visible, item.min, item.max});
+}
+
+bool ScreenCrawl::DrawnThisFrame(int32_t index) const {
+    for (const Drawn& drawn : drawing_)
+        if (drawn.index == index) return true;
+    return false;
+}
+
+const ScreenCrawl::Drawn* ScreenCrawl::DrawnNow(int32_t index) const {
+    // Of its instances drawn, one that can be clicked: enabled and in sight, else enabled, else any.
+    const Drawn* best = nullptr;
+    for (const Drawn& drawn : drawn_) {
+        if (drawn.index != index) continue;
+        const int32_t rank = (drawn.enabled ? 2 : 0) + (drawn.visible ? 1 : 0);
+        if (best == nullptr || rank > (best->enabled ? 2 : 0) + (best->visible ? 1 : 0)) best = &drawn;
+    }
+    return best;
+}
+
+bool ScreenCrawl::Clickable(int32_t index) const {
+    const Drawn* drawn = DrawnNow(index);
+    return drawn != nullptr && drawn->enabled;
+}
+
+bool ScreenCrawl::LeftOut(const CrawlItem& item) const {
+    for (const auto& [label, why] : screen_.leftOut)
+        if (item.label == label) return true;
+    return false;
+}
+
+// The nearest of the items that showed `index` that is on the screen now, kShownByClose when a close
+// request shows it, kShownAtStart when nothing on the screen now can show it.
+int32_t ScreenCrawl::RevealerOf(int32_t index) const {
+    // At most as many steps as there are items: what showed what may run in a circle.
+    int32_t opener = items_[index].opener;
+    for (size_t steps = 0; opener != kShownAtStart && steps < items_.size(); ++steps) {
+        if (opener == kShownByClose || Clickable(opener)) return opener;
+        opener = items_[opener].opener;
+    }
+    return kShownAtStart;
+}
+
+// The item to click next: the unclicked ones the last click showed, then its siblings, then any on the
+// screen now, in the order they were first seen; then one that an item on the screen shows. -1: none.
+int32_t ScreenCrawl::NextTarget() const {
+    const auto wanted = [this](const CrawlItem& item) {
+        return item.clicks == 0 && item.everEnabled && item.problem.empty() && !LeftOut(item) && Mine(item);
+    };
+    const int32_t lastOpener = lastClicked_ >= 0 ? items_[lastClicked_].opener : kShownAtStart;
+    for (int32_t pass = 0; pass < 3; ++pass) {
+        for (int32_t i = 0; i < static_cast<int32_t>(items_.size()); ++i) {
+            const CrawlItem& item = items_[i];
+            if (!wanted(item) || !Clickable(i)) continue;
+            if (pass == 0 && (lastClicked_ < 0 || item.opener != lastClicked_)) continue;
+            if (pass == 1 && (lastClicked_ < 0 || item.opener != lastOpener)) continue;
+            return i;
+        }
+    }
+    for (int32_t i = 0; i < static_cast<int32_t>(items_.size()); ++i)
+        if (wanted(items_[i]) && !Clickable(i) && RevealerOf(i) != kShownAtStart) return i;
+    // Then one that a fresh visit shows (a click of this visit hid it: a window closed, a mode changed).
+    for (int32_t i = 0; i < static_cast<int32_t>(items_.size()); ++i)
+        if (wanted(items_[i]) && !Clickable(i) && items_[i].freshStarts < kMaxFreshStarts) return i;
+    return -1;
+}
+
+void ScreenCrawl::Key(int key) {
+    keys_(screen_.window, key, 0, GLFW_PRESS, 0);
+    keys_(screen_.window, key, 0, GLFW_RELEASE, 0);
+}
+
+int ScreenCrawl::Button() const {
+    return items_[pressed_].kind == ui::ActionItem_ContextMenu ? GLFW_MOUSE_BUTTON_RIGHT : GLFW_MOUSE_BUTTON_LEFT;
+}
+
+// The pointer moved onto the item; it is pressed in the next frame, as the engineer's hand first comes
+// to rest on what it clicks (a bar dragged from where it was pressed does not jump with the pointer).
+void ScreenCrawl::MoveTo(int32_t index, bool reveal) {
+    const Drawn& drawn = *DrawnNow(index);
+    const CrawlItem& item = items_[index];
+    pressed_ = index;
+    pressedReveal_ = reveal;
+    trace_.reset();
+    const std::string why = reveal ? " (on the way to " + Named(items_[target_]) + ")" : "";
+    trace_ = std::make_unique<::testing::ScopedTrace>(
+        __FILE__, __LINE__, "the crawl of the " + screen_.name + " had clicked " + Named(item) + why);
+    aimedAt_ = Centre(drawn.min, drawn.max);
+    pressedId_ = drawn.id;
+    pointer_->move(screen_.window, aimedAt_.x, aimedAt_.y);
+    Log(reveal ? "move (on the way)" : "move", index);
+    step_ = Step_Press;
+}
+
+void ScreenCrawl::Finish() {
+    finished_ = true;
+    glfwSetWindowShouldClose(screen_.window, GLFW_TRUE);
+}
+
+void ScreenCrawl::Aim() {
+    if (frame_ >= screen_.frameLimit) {
+        ADD_FAILURE() << "The crawl of the " << screen_.name << " ran out of frames (" << screen_.frameLimit << ").";
+        Finish();
+        return;
+    }
+    if (renderedInVisit_ < 2 || frame_ < waitUntil_) return;  // a window's first frame lays it out
+    // The item sought is sought until it is clicked or given up: the clicks on the way to it open what
+    // shows it, which a click elsewhere would close again.
+    const bool pursued = target_ >= 0 && items_[target_].clicks == 0 && items_[target_].problem.empty() &&
+                         items_[target_].everEnabled && Mine(items_[target_]);
+    if (!pursued) {
+        target_ = NextTarget();
+        replay_.clear();  // the path made again was the last target's
+    }
+    if (target_ < 0) {
+        if (++idleFrames_ < kIdleToFinish) return;
+        // Nothing left on the screen to click, and nothing there shows what is left: the crawl is done.
+        for (CrawlItem& item : items_)
+            if (item.clicks == 0 && item.everEnabled && item.problem.empty() && !LeftOut(item) && Mine(item))
+                item.problem = "nothing on the screen at the end showed it again";
+        Finish();
+        return;
+    }
+    idleFrames_ = 0;
+    CrawlItem& target = items_[target_];
+    if (Clickable(target_)) {
+        const Drawn* drawn = DrawnNow(target_);
+        if (drawn->visible) {
+            // A click that missed it met a window over it: its window is brought forward first, as the
+            // engineer's click on it would.
+            if (target.misses > 0)
+                if (ImGuiWindow* window = ImGui::FindWindowByName(target.window.c_str()))
+                    ImGui::FocusWindow(window->RootWindow);
+            MoveTo(target_, false);
+            return;
+        }
+        // Scrolled away in its window: the window scrolled to it, as the engineer's wheel would.
+        ImGuiWindow* window = ImGui::FindWindowByName(target.window.c_str());
+        const ImVec2 centre = Centre(drawn->min, drawn->max);
+        if (window != nullptr)
+            *log_ << frame_ << " out of sight at " << centre.x << "," << centre.y << " in a window at " << window->Pos.x
+                  << "," << window->Pos.y << " size " << window->Size.x << "x" << window->Size.y << " clip "
+                  << window->ClipRect.Min.x << "," << window->ClipRect.Min.y << "-" << window->ClipRect.Max.x << ","
+                  << window->ClipRect.Max.y << " scroll " << window->Scroll.y << "/" << window->ScrollMax.y << "\n";
+        if (window == nullptr || ++target.misses > kMaxMisses) {
+            target.problem = "it stood outside its window's visible part and the window could not be scrolled to it";
+            return;
+        }
+        ImGui::SetScrollY(window, window->Scroll.y + centre.y - (window->InnerClipRect.Min.y + window->InnerClipRect.Max.y) * 0.5f);
+        ImGui::SetScrollX(window, window->Scroll.x + centre.x - (window->InnerClipRect.Min.x + window->InnerClipRect.Max.x) * 0.5f);
+        return;
+    }
+    // Not on the screen now. Its window drawn at another scroll than it was first seen at is scrolled
+    // back there (a page draws only what is in sight).
+    if (const ImGuiWindow* window = ImGui::FindWindowByName(target.window.c_str());
+        window != nullptr && window->WasActive && std::fabs(window->Scroll.y - target.scrollY) > 1.0f &&
+        target.reveals == 0) {
+        ImGui::SetScrollY(const_cast<ImGuiWindow*>(window), target.scrollY);
+        target.reveals += 1;
+        waitUntil_ = frame_ + 2;
+        return;
+    }
+    // The clicks that led to it from the fresh visit's start, clicked again after a fresh start.
+    while (replayed_ < replay_.size()) {
+        const int32_t next = replay_[replayed_++];
+        if (next != target_ && Clickable(next)) {
+            MoveTo(next, true);
+            return;
+        }
+    }
+    // Else the nearest of the items that showed it that is on the screen is clicked; when that did not
+    // show it twice (a tab chosen since, a row chosen again), a fresh visit is begun, from which the
+    // clicks that led to it are made again.
+    if (++target.reveals > kMaxReveals) {
+        target.problem = "the items that showed it once did not show it again";
+        return;
+    }
+    const int32_t revealer = target.reveals > 2 && target.freshStarts < kMaxFreshStarts ? kShownAtStart
+                                                                                        : RevealerOf(target_);
+    if (revealer == kShownAtStart) {
+        // Nothing on the screen shows it: the visit ends (the close request made again until it does),
+        // and the next, fresh, makes the clicks that first led to it.
+        target.reveals = 0;
+        target.freshStarts += 1;
+        restarting_ = true;
+        replay_ = target.path;
+        glfwSetWindowShouldClose(screen_.window, GLFW_TRUE);
+        Log("fresh start for", target_);
+        return;
+    }
+    if (revealer == kShownByClose) {
+        glfwSetWindowShouldClose(screen_.window, GLFW_TRUE);
+        revealingByClose_ = true;
+        step_ = Step_AwaitClose;
+        stepFrame_ = frame_;
+        return;
+    }
+    MoveTo(revealer, true);
+}
+
+void ScreenCrawl::OnFrameStart() {
+    frame_ += 1;
+    if (screen_.onFrameStart) screen_.onFrameStart(frame_);
+    if (finished_ || restarting_) {
+        glfwSetWindowShouldClose(screen_.window, GLFW_TRUE);  // again, for a screen that prompts first
+        return;
+    }
+    // The library takes one change of input a frame (a key's press, then its release, then a move):
+    // the next is given once all before it were taken, so that each lands in the frame it is meant for.
+    if (ImGui::GetCurrentContext()->InputEventsQueue.Size > 0) return;
+    switch (step_) {
+    case Step_Aim: Aim(); break;
+    case Step_Press:
+        pointer_->button(screen_.window, Button(), GLFW_PRESS, 0);
+        Log("press", pressed_);
+        step_ = Step_Release;
+        stepFrame_ = frame_;
+        break;
+    case Step_Release: break;  // let go once the press is seen (OnRendered)
+    case Step_DrawOn: {
+        // The click acted in the frame after the press; the window draws on, then is asked to close.
+        const int64_t clickFrame = stepFrame_ + 2;
+        if (pressedReveal_) {
+            // What the click shows is laid out unseen in the frame after it, and drawn in the next.
+            if (frame_ >= clickFrame + 2) {
+                step_ = Step_Aim;
+                Aim();
+            }
+            break;
+        }
+        if (frame_ <= clickFrame + screen_.drawOnFrames) break;
+        glfwSetWindowShouldClose(screen_.window, GLFW_TRUE);
+        Log("close request", -1);
+        revealingByClose_ = false;
+        step_ = Step_AwaitClose;
+        stepFrame_ = frame_;
+        break;
+    }
+    case Step_AwaitClose: {
+        // What is drawn from the frame after the request on is the request's (what this frame draws
+        // first is the click's).
+        if (frame_ > stepFrame_) opener_ = kShownByClose;
+        if (screen_.closeAnsweredOnScreen && screen_.closeAnsweredOnScreen()) {
+            if (revealingByClose_) {
+                step_ = Step_Aim;  // the prompt's items are on the screen from the frame after next
+                waitUntil_ = frame_ + 2;
+            } else if (screen_.escapeAfterClose) {
+                Log("answered; Esc", -1);
+                Key(GLFW_KEY_ESCAPE);
+                step_ = Step_AfterClose;
+                stepFrame_ = frame_;
+            } else {
+                opener_ = lastClicked_ >= 0 ? lastClicked_ : kShownAtStart;
+                step_ = Step_Aim;
+            }
+            break;
+        }
+        if (frame_ - stepFrame_ > screen_.closeFrames) {
+            Log("close request not answered", -1);
+            ADD_FAILURE() << "The " << screen_.name << " did not answer a close request within "
+                          << screen_.closeFrames << " frames.";
+            glfwSetWindowShouldClose(screen_.window, GLFW_FALSE);
+            opener_ = lastClicked_ >= 0 ? lastClicked_ : kShownAtStart;
+            step_ = Step_Aim;
+        }
+        break;
+    }
+    case Step_AfterClose:
+        // The prompt cancelled (the next item is sought from the frame after, which no longer draws it);
+        // or the screen is ending (the close request stood: its box says what the end waits for), which
+        // may take a while.
+        if (!screen_.closeAnsweredOnScreen()) {
+            opener_ = lastClicked_ >= 0 ? lastClicked_ : kShownAtStart;
+            step_ = Step_Aim;
+        } else if (frame_ - stepFrame_ > screen_.endingFrames) {
+            ADD_FAILURE() << "The " << screen_.name << " neither took Esc nor ended after a close request it answered.";
+            Finish();
+        }
+        break;
+    }
+}
+
+void ScreenCrawl::OnRendered() {
+    drawn_.swap(drawing_);
+    drawing_.clear();
+    renderedInVisit_ += 1;
+    for (const int32_t index : scrollNotes_)
+        if (const ImGuiWindow* window = ImGui::FindWindowByName(items_[index].window.c_str()))
+            items_[index].scrollY = window->Scroll.y;
+    scrollNotes_.clear();
+    if (step_ != Step_Release || frame_ != stepFrame_ + 1) return;
+    // The press was taken in this frame: it reached the item when the item was under the pointer (no
+    // window or box over it) or was made active by it.
+    const ImGuiContext& context = *ImGui::GetCurrentContext();
+    CrawlItem& item = items_[pressed_];
+    const ImGuiID id = pressedId_;
+    bool reached = context.HoveredId == id || context.ActiveId == id ||
+                   (context.LastActiveId == id && context.LastActiveIdTimer == 0.0f);
+    if (item.kind == ui::ActionItem_Menu) reached = reached || ImGui::IsPopupOpen(id, ImGuiPopupFlags_None);
+    if (item.kind == ui::ActionItem_ContextMenu) reached = true;  // a right click makes nothing active
+    // A field of several parts (a number with its step buttons) is active in one of them.
+    if (item.kind == ui::ActionItem_Field && context.ActiveIdWindow != nullptr)
+        reached = reached || item.window == context.ActiveIdWindow->Name;
+    pointer_->button(screen_.window, Button(), GLFW_RELEASE, 0);
+    Log(reached ? "reached" : "missed", pressed_);
+    if (!reached)
+        *log_ << frame_ << "   under the pointer: "
+              << (context.HoveredWindow != nullptr ? context.HoveredWindow->Name : "no window") << ", item "
+              << context.HoveredId << " (" << id << " aimed at)\n";
+    if (!reached) {
+        if (!pressedReveal_ && ++item.misses > kMaxMisses)
+            item.problem = "a click on its place did not reach it (another window or a box stood over it)";
+        step_ = Step_Aim;
+        return;
+    }
+    item.clicks += 1;
+    visitPath_.push_back(pressed_);
+    if (!pressedReveal_) lastClicked_ = pressed_;
+    opener_ = pressed_;
+    step_ = Step_DrawOn;
+}
+
+void ScreenCrawl::VisitEnded() {
+    visits_ += 1;
+    Log("visit ended", -1);
+    // A click ended the loop: the item leaves the screen (a close request's end is its answer).
+    if ((step_ == Step_Release || step_ == Step_DrawOn) && pressed_ >= 0 && items_[pressed_].clicks > 0)
+        items_[pressed_].leftTheScreen = true;
+    if (step_ == Step_Release) pointer_->button(screen_.window, Button(), GLFW_RELEASE, 0);
+    if (step_ == Step_AwaitClose && revealingByClose_ && target_ >= 0)
+        items_[target_].problem = "it was shown by a close request, which now ends the screen";
+    step_ = Step_Aim;
+    revealingByClose_ = false;
+    restarting_ = false;
+    visitPath_.clear();
+    replayed_ = 0;
+    // The next visit starts afresh: what it shows before a click is the screen's own.
+    lastClicked_ = -1;
+    opener_ = kShownAtStart;
+    drawn_.clear();
+    drawing_.clear();
+    idleFrames_ = 0;
+    renderedInVisit_ = 0;
+}
+
+void ScreenCrawl::ExpectEveryItemClicked() const {
+    for (const CrawlItem& item : items_) {
+        if (item.clicks > 0 || !item.everEnabled || LeftOut(item) || !Mine(item)) continue;
+        const std::string opener = item.opener >= 0 ? Named(items_[item.opener])
+                                                    : (item.opener == kShownByClose ? "a close request" : "the screen");
+        ADD_FAILURE() << "The crawl of the " << screen_.name << " never clicked " << Named(item) << ", shown by "
+                      << opener << (item.problem.empty() ? "" : ": " + item.problem) << ".";
+    }
+}
+
+std::string ScreenCrawl::Summary() const {
+    int32_t clicked = 0, neverEnabled = 0, left = 0, leftOut = 0;
+    int32_t mine = 0;
+    for (const CrawlItem& item : items_) {
+        if (!Mine(item)) continue;
+        mine += 1;
+        clicked += item.clicks > 0 ? 1 : 0;
+        neverEnabled += item.everEnabled ? 0 : 1;
+        left += item.leftTheScreen ? 1 : 0;
+        leftOut += LeftOut(item) ? 1 : 0;
+    }
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "[Crawl] %s: %d of %d items clicked (%d never enabled, %d left out), %d left the screen; "
+                  "%d visits, %lld frames",
+                  screen_.name.c_str(), clicked, mine, neverEnabled, leftOut, left, visits_,
+                  static_cast<long long>(frame_));
+    return line;
+}
+
+void RunCrawl(LoopWindow& shell, ScreenCrawl& crawl, const std::function<void()>& visit) {
+    ScriptedPointer pointer(shell.window);
+    pointer.enter(shell.window, GLFW_TRUE);  // the pointer is the crawl's, not the X server's
+    crawl.pointer_ = &pointer;
+    crawl.keys_ = glfwSetKeyCallback(shell.window, nullptr);
+    glfwSetKeyCallback(shell.window, crawl.keys_);
+    ui::SetActionItemObserver(
+        [](const ui::ActionItem& item, void* user) { static_cast<ScreenCrawl*>(user)->Note(item); }, &crawl);
+    {
+        const ScriptedFrames<ScreenCrawl> scripted(shell, crawl);
+        int32_t emptyVisits = 0;
+        while (!crawl.Finished()) {
+            const int64_t before = crawl.Frames();
+            visit();
+            glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
+            crawl.VisitEnded();
+            emptyVisits = crawl.Frames() == before ? emptyVisits + 1 : 0;
+            if (emptyVisits >= 3) {
+                ADD_FAILURE() << "The " << crawl.screen_.name << " ended three visits without drawing a frame.";
+                break;
+            }
+        }
+    }
+    glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
+    ui::SetActionItemObserver(nullptr, nullptr);
+    crawl.trace_.reset();
+    crawl.pointer_ = nullptr;
+    // The items met, one a line, beside the build: what the crawl drove, to read after a run.
+    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "crawl";
+    std::filesystem::create_directories(folder);
+    std::ofstream list(folder / (crawl.screen_.name + ".txt"));
+    list << crawl.Summary() << "\n";
+    for (const CrawlItem& item : crawl.items_)
+        list << (item.clicks > 0 ? "clicked " : item.everEnabled ? "MISSED  " : "disabled")
+             << (item.leftTheScreen ? " leaves " : "        ") << Named(item) << " shown by "
+             << (item.opener >= 0 ? Named(crawl.items_[item.opener]) : item.opener == kShownByClose ? "a close" : "the start")
+             << (item.problem.empty() ? "" : " -- " + item.problem) << "\n";
+}
+
+}  // namespace tavrin::app::testing
