@@ -17,12 +17,16 @@
 #include <map>
 #include <string>
 
+#include "app/host_operations.h"
+#include "app/mission_runtime.h"
 #include "files/scenario_file.h"
+#include "files/session_path.h"
 #include "mission/scenario_description.h"
 #include "platform/atomic_target.h"
 #include "platform/file_dialogs.h"
 #include "tests/app/composed_missions.h"
 #include "tests/app/loop_window.h"
+#include "tests/app/no_keys.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/program_stubs.h"
 #include "tests/window_thread/window_thread_watch.h"
@@ -62,6 +66,23 @@ struct CrawlChooser final : platform::FileDialogs {
         return false;  // nothing of that kind: the engineer cancels
     }
 };
+
+// The Relay Test mission flown a little and saved with its state under `key` in the home's Sessions
+// folder, as the workspace's Save does; the session's path.
+inline std::string SaveRelayWithItsState(const char* key) {
+    mission::ScenarioDescription description;
+    ComposeRelay(description);
+    engine::scene::SimulationScene scene;
+    EXPECT_TRUE(BuildComposedMission(description, scene));
+    auto flown = app::StartMission(scene, &description);
+    app::SetMissionPaused(*flown, false);
+    for (int i = 0; i < 10; ++i) app::AdvanceMissionFrame(*flown, kNoKeys, 1.0 / 60.0 + 1e-9);
+    app::MissionHost host{};
+    host.mission = flown.get();
+    std::string message;
+    EXPECT_TRUE(app::SaveMissionWithState(host, key, message)) << message;
+    return files::SessionPath(key);
+}
 
 struct CrawlHome {
     ScratchHomeLoopWindow loop;

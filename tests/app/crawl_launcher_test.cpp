@@ -14,17 +14,14 @@
 #include <memory>
 #include <string>
 
-#include "app/host_operations.h"
 #include "app/mission_runtime.h"
 #include "app/saved_mission.h"
 #include "engine/core/text_field.h"
 #include "files/saved_mission_state.h"
-#include "files/session_path.h"
 #include "platform/window_thread_mark.h"
 #include "screens/launcher/launcher.h"
 #include "screens/recent/recent_missions.h"
 #include "tests/app/crawl_home.h"
-#include "tests/app/no_keys.h"
 #include "tests/app/screen_crawl.h"
 #include "tests/app/settings_road_fixture.h"
 #include "ui/settings_file.h"
@@ -33,26 +30,6 @@
 
 using namespace tavrin;
 
-namespace {
-
-// The Relay Test mission flown a little and saved with its state under `key`, as the workspace's Save
-// does; the session's path.
-std::string SaveRelayWithItsState(const char* key) {
-    mission::ScenarioDescription description;
-    app::testing::ComposeRelay(description);
-    engine::scene::SimulationScene scene;
-    EXPECT_TRUE(app::testing::BuildComposedMission(description, scene));
-    auto flown = app::StartMission(scene, &description);
-    app::SetMissionPaused(*flown, false);
-    for (int i = 0; i < 10; ++i) app::AdvanceMissionFrame(*flown, app::testing::kNoKeys, 1.0 / 60.0 + 1e-9);
-    app::MissionHost host{};
-    host.mission = flown.get();
-    std::string message;
-    EXPECT_TRUE(app::SaveMissionWithState(host, key, message)) << message;
-    return files::SessionPath(key);
-}
-
-}  // namespace
 
 TEST(CrawlLauncher, EveryItemOfEveryPageIsClickedWithTheHomeHeld) {
     TAVRIN_REQUIRE_GL_DISPLAY();
@@ -63,7 +40,7 @@ TEST(CrawlLauncher, EveryItemOfEveryPageIsClickedWithTheHomeHeld) {
     // The recent missions: a template flown and saved with a report, and a scenario file of the engineer's.
     auto launcher = std::make_unique<screens::LauncherState>();
     screens::InitLauncherState(*launcher);
-    const std::string session = SaveRelayWithItsState("crawl-relay");
+    const std::string session = app::testing::SaveRelayWithItsState("crawl-relay");
     const std::filesystem::path report = home.documents / "mission_report.html";
     std::ofstream(report) << "<html></html>\n";
     screens::AddRecentByKey(*launcher, "earth-orbit", 100);

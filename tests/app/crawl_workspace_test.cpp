@@ -1,92 +1,117 @@
 // The crawl of a mission's workspace (tests/app/screen_crawl.h): every menu item, toolbar button, tool
-// window and control of a built-in mission clicked once under the strict mode of the window's thread, in a
-// home whose disk holds every opening from the first frame on. After each click a close request opens the
-// exit prompt, which Esc cancels. A click that leaves the mission (to the launcher, or quitting) ends the
-// visit; the next comes in a fresh mission.
+// window and control clicked once under the strict mode of the window's thread, in a home whose disk holds
+// every opening from the first frame on. The visits fly, in turn, a built-in mission (the earth-orbit
+// template, as launched) and a saved mission continued (the Relay Test mission saved with its state, its
+// runs and its state taken up): a control the two draw alike is clicked in either, what only one draws
+// (a continued mission's runs) in that one. A close request follows each click that put up or took down a
+// window (the exit prompt opens, Esc cancels it; while the mission is being left, its box says what the
+// end waits for). A click that leaves the mission ends the visit.
+//
+// A workspace frame costs the GL driver far more than a screen's (the 3D view in software), so the
+// workspace's items are shared among several tests, which ctest runs side by side.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
-#include <imgui.h>
-#include <imgui_internal.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/mission_loop.h"
 #include "app/mission_runtime.h"
+#include "app/saved_mission.h"
 #include "files/saved_mission_state.h"
+#include "files/session_path.h"
+#include "platform/window_thread_mark.h"
 #include "tests/app/crawl_home.h"
 #include "tests/app/loop_window.h"
 #include "tests/app/screen_crawl.h"
-#include "tests/app/settings_road_fixture.h"
 #include "ui/settings_file.h"
-#include "workspace/core/layout_settings.h"
 #include "workspace/core/ui_state.h"
 
 using namespace tavrin;
 
+namespace {
 
-TEST(CrawlWorkspace, EveryItemOfABuiltInMissionIsClickedWithTheHomeHeld) {
-    TAVRIN_REQUIRE_GL_DISPLAY();
-    app::testing::CrawlHome home("tavrin_crawl_workspace");
+// How many tests share the workspace's items.
+constexpr int32_t kWorkspaceParts = 4;
+// The built-in mission flown: of the built-in ones, the one the GL driver draws at the least cost (its
+// Earth is one undisplaced sphere); the workspace it opens is every mission's.
+constexpr const char* kBuiltInMission = "nasa-checkcase-09";
+
+// A mission of a visit: its description, its workspace state and the mission flown, and the saved state
+// it takes up (none for the built-in one).
+struct VisitMission {
+    mission::ScenarioDescription description;
+    std::unique_ptr<workspace::WorkspaceUiState> ui =
+        std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+    files::SavedMissionHolder saved;
+    std::unique_ptr<app::MissionRuntime> flown;
+};
+
+// The Relay Test mission saved with its state in a home of its own beside the build, out of the crawl's:
+// each visit's set-up reads it (CONTINUE MISSION's own road is the launcher crawl's), and the held disk
+// never holds that.
+std::string SessionOutsideTheHome(const char* folderName) {
+    const std::filesystem::path home = std::filesystem::path(TAVRIN_BINARY_DIR) / "crawl" / folderName;
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    platform::testing::ScopedEnvironment environment;
+    environment.Set("HOME", home.string());
+    return app::testing::SaveRelayWithItsState("crawl-relay");
+}
+
+void CrawlWorkspacePart(int32_t part) {
+    app::testing::CrawlHome home(("tavrin_crawl_workspace_" + std::to_string(part)).c_str());
     ASSERT_NO_FATAL_FAILURE(home.Open());
     GLFWwindow* window = home.loop.shell.window;
+    const std::string session = SessionOutsideTheHome(("workspace_session_" + std::to_string(part)).c_str());
     // Leaving waits for the held disk no longer than this, then says what may not be kept.
     ui::SetExitSaveSeconds(0.25);
     home.Hold();
 
-    std::unique_ptr<app::testing::NextMission> mission;
-    bool fresh = true;
+    std::unique_ptr<VisitMission> mission;
     app::testing::CrawlScreen about;
-    about.name = "workspace";
+    about.name = "workspace, part " + std::to_string(part + 1) + " of " + std::to_string(kWorkspaceParts);
     about.window = window;
+    about.part = part;
+    about.parts = kWorkspaceParts;
+    about.closeAfterEveryClick = false;
     // A close request opens the exit prompt; while the mission is being left, it turns the leave into
     // quitting, and the box says what the end waits for.
     about.closeAnsweredOnScreen = [&] {
-        return (mission && mission->ui->exitPromptOpen) || app::testing::WindowDrawnLastFrame("###workspace_runs_leave");
+        return (mission && mission->ui->exitPromptOpen) ||
+               app::testing::WindowDrawnLastFrame("###workspace_runs_leave");
     };
     about.escapeAfterClose = true;
-    if (const char* part = std::getenv("TAVRIN_CRAWL_PART")) {
-        about.parts = 4;
-        about.part = std::atoi(part);
-    }
-    about.onFrameStart = [&](int64_t frame) {
-        if (frame % 50 != 0 || !mission) return;
-        const workspace::WorkspaceUiState& ui = *mission->ui;
-        std::fprintf(stderr, "[CrawlDebug] frame %lld main area %g,%g %gx%g viewport %gx%g\n", static_cast<long long>(frame),
-                     ui.mainAreaX, ui.mainAreaY, ui.mainAreaWidth, ui.mainAreaHeight, ImGui::GetMainViewport()->Size.x,
-                     ImGui::GetMainViewport()->Size.y);
-    };
     app::testing::ScreenCrawl crawl(about);
     app::testing::RunCrawl(home.loop.shell, crawl, [&] {
-        // A mission left is over: each visit flies a fresh one.
-        if (fresh) mission = std::make_unique<app::testing::NextMission>();
-        fresh = true;
-        files::SavedMissionHolder saved;
-        app::testing::RunMissionLoopOnExactFrames(home.loop.shell, *mission->flown, saved, 1.0 / 60.0);
+        mission = std::make_unique<VisitMission>();
+        mission::InitScenarioDescription(mission->description);
+        engine::scene::SimulationScene scene;
+        if (crawl.Visits() % 2 == 0) {
+            scene = mission::BuildTemplateMission(mission::TemplateIndexFromText(kBuiltInMission), mission::CurrentUtcDate());
+        } else {
+            std::string notice;
+            ASSERT_TRUE(app::OpenSavedMission(session.c_str(), mission->description, mission->saved, scene, notice))
+                << notice;
+        }
+        mission->flown = app::StartNextMission(scene, mission->description, *mission->ui);
+        app::testing::RunMissionLoopOnExactFrames(home.loop.shell, *mission->flown, mission->saved, 1.0 / 60.0);
     });
     std::printf("%s\n", crawl.Summary().c_str());
     crawl.ExpectEveryItemClicked();
+    home.LetGo();  // first: the last mission's writes on their way land, and it goes without waiting
     mission.reset();
-    home.LetGo();
     ui::CallOffWindowEnd();
     ui::SetExitSaveSeconds(0);
 }
 
-struct CountFrames {
-    GLFWwindow* window = nullptr;
-    int frames = 0;
-    void OnFrameStart() { if (++frames >= 300) glfwSetWindowShouldClose(window, GLFW_TRUE); }
-    void OnRendered() {}
-};
-TEST(CrawlWorkspace, DISABLED_FrameCost) {
-    app::testing::CrawlHome home("tavrin_crawl_frames");
-    ASSERT_NO_FATAL_FAILURE(home.Open());
-    app::testing::NextMission mission;
-    CountFrames script;
-    script.window = home.loop.shell.window;
-    const auto start = std::chrono::steady_clock::now();
-    app::testing::RunScriptedMissionLoop(home.loop.shell, *mission.flown, script, 1.0 / 60.0);
-    std::printf("frames %d in %.2f s\n", script.frames, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-}
+}  // namespace
+
+TEST(CrawlWorkspace, TheFirstPartOfTheItemsIsClickedWithTheHomeHeld) { CrawlWorkspacePart(0); }
+TEST(CrawlWorkspace, TheSecondPartOfTheItemsIsClickedWithTheHomeHeld) { CrawlWorkspacePart(1); }
+TEST(CrawlWorkspace, TheThirdPartOfTheItemsIsClickedWithTheHomeHeld) { CrawlWorkspacePart(2); }
+TEST(CrawlWorkspace, TheFourthPartOfTheItemsIsClickedWithTheHomeHeld) { CrawlWorkspacePart(3); }

@@ -13,8 +13,13 @@ namespace tavrin::app::testing {
 namespace {
 
 constexpr int32_t kMaxMisses = 3;    // clicks aimed at an item that did not reach it, before it is given up
-constexpr int32_t kMaxReveals = 4;   // times its openers are clicked to show it again
-constexpr int32_t kMaxFreshStarts = 2;  // fresh visits begun to show it again
+// Showing an item again, in stages: the items that showed it are clicked (kRevealsPerStage times at
+// most: one that shows it when clicked may hide it when clicked again); then a fresh visit is begun, which
+// first makes again the clicks of the visit it was first seen in, which led to it, and the items that
+// showed it are clicked from there. Then it is given up. One drawn but not enabled (a setting made
+// elsewhere enables it) goes to the fresh visit at once.
+constexpr int32_t kRevealsPerStage = 2;
+constexpr int32_t kMaxFreshStarts = 1;
 constexpr int32_t kIdleToFinish = 3; // frames of a visit with nothing left to click before the crawl ends
 
 ImVec2 Centre(ImVec2 min, ImVec2 max) { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
@@ -34,6 +39,14 @@ std::string WithoutInstanceNumbers(const std::string& window) {
         out += (start > 0 ? "/" : "") + part;
         start = end + 1;
     }
+    return out;
+}
+
+// A label without its figures: "Restore Run 03" and "MORE (2)…" name one control whatever the count.
+std::string WithoutDigits(const char* text) {
+    std::string out;
+    for (const char* c = text; *c != '\0'; ++c)
+        if (*c < '0' || *c > '9') out += *c;
     return out;
 }
 
@@ -60,12 +73,17 @@ void ScreenCrawl::Log(const char* what, int32_t index) {
     *log_ << "\n";
 }
 
-// An item's share is told by its identifier, a hash of its label and the labels and numbers of the
-// windows and scopes it is drawn in: the same in every run.
+// The items are shared by what first showed them: each crawl clicks the items on the screen from the
+// start that fall to it (told by their key, the same in every run), and every item they show, and what
+// those show; what a close request shows falls to the first. Each crawl so finds all of its share by
+// itself, and never clicks another's way in.
 bool ScreenCrawl::Mine(const CrawlItem& item) const {
     if (screen_.parts <= 1) return true;
-    uint64_t hash = 1469598103934665603ull;  // FNV-1a of the item's key
-    for (const char c : item.key) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    const CrawlItem* root = &item;
+    for (size_t steps = 0; root->opener >= 0 && steps < items_.size(); ++steps) root = &items_[root->opener];
+    if (root->opener == kShownByClose) return screen_.part == 0;
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a of the key
+    for (const char c : root->key) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     return static_cast<int32_t>(hash % static_cast<uint64_t>(screen_.parts)) == screen_.part;
 }
 
@@ -73,7 +91,8 @@ ScreenCrawl::~ScreenCrawl() { ui::SetActionItemObserver(nullptr, nullptr); }
 
 void ScreenCrawl::Note(const ui::ActionItem& item) {
     if (item.id == 0) return;
-    const std::string key = std::string(item.label) + '\x1f' + item.shown + '\x1f' + WithoutInstanceNumbers(item.window);
+    const std::string key =
+        WithoutDigits(item.label) + '\x1f' + WithoutDigits(item.shown) + '\x1f' + WithoutInstanceNumbers(item.window);
     auto found = byKey_.find(key);
     const bool fresh = found == byKey_.end();
     // What shows an item is what was clicked last before it was first seen, or first seen enabled (a
@@ -92,23 +111,18 @@ void ScreenCrawl::Note(const ui::ActionItem& item) {
                 }
         }
     }
-    if (fresh || (item.enabled && !items_[found->second].everEnabled)) {
-        // What a fresh visit clicks again to show it (the last clicks of its visit, which led there).
-        constexpr size_t kLongestPath = 40;
-        const size_t from = visitPath_.size() > kLongestPath ? visitPath_.size() - kLongestPath : 0;
-        if (!fresh) items_[found->second].path.assign(visitPath_.begin() + from, visitPath_.end());
-    }
+    // The clicks that led to it, made again from a fresh start when nothing else shows it (a button a
+    // setting on another page enables).
+    if (!fresh && item.enabled && !items_[found->second].everEnabled) items_[found->second].path = visitPath_;
     if (fresh) {
         CrawlItem added;
+        added.path = visitPath_;
         added.key = key;
         added.label = item.label;
         added.shown = item.shown;
         added.window = item.window;
         added.kind = item.kind;
         added.opener = opener;
-        constexpr size_t kLongestPath = 40;
-        const size_t from = visitPath_.size() > kLongestPath ? visitPath_.size() - kLongestPath : 0;
-        added.path.assign(visitPath_.begin() + from, visitPath_.end());
         scrollNotes_.push_back(static_cast<int32_t>(items_.size()));
         found = byKey_.emplace(key, static_cast<int32_t>(items_.size())).first;
         items_.push_back(std::move(added));
@@ -160,13 +174,18 @@ int32_t ScreenCrawl::RevealerOf(int32_t index) const {
     return kShownAtStart;
 }
 
-// The item to click next: the unclicked ones the last click showed, then its siblings, then any on the
-// screen now, in the order they were first seen; then one that an item on the screen shows. -1: none.
+// The item to click next: the unclicked ones the last click showed (shown again by clicking it again if
+// the close request after it put them away), then its siblings, then any on the screen now, in the order
+// they were first seen; then one that an item on the screen shows. -1: none.
 int32_t ScreenCrawl::NextTarget() const {
     const auto wanted = [this](const CrawlItem& item) {
         return item.clicks == 0 && item.everEnabled && item.problem.empty() && !LeftOut(item) && Mine(item);
     };
     const int32_t lastOpener = lastClicked_ >= 0 ? items_[lastClicked_].opener : kShownAtStart;
+    for (const int32_t shower : {lastClicked_, lastOpener})
+        if (shower >= 0 && Clickable(shower))
+            for (int32_t i = 0; i < static_cast<int32_t>(items_.size()); ++i)
+                if (wanted(items_[i]) && items_[i].opener == shower) return i;
     for (int32_t pass = 0; pass < 3; ++pass) {
         for (int32_t i = 0; i < static_cast<int32_t>(items_.size()); ++i) {
             const CrawlItem& item = items_[i];
@@ -180,7 +199,7 @@ int32_t ScreenCrawl::NextTarget() const {
         if (wanted(items_[i]) && !Clickable(i) && RevealerOf(i) != kShownAtStart) return i;
     // Then one that a fresh visit shows (a click of this visit hid it: a window closed, a mode changed).
     for (int32_t i = 0; i < static_cast<int32_t>(items_.size()); ++i)
-        if (wanted(items_[i]) && !Clickable(i) && items_[i].freshStarts < kMaxFreshStarts) return i;
+        if (wanted(items_[i]) && !Clickable(i) && items_[i].freshStarts <= kMaxFreshStarts) return i;
     return -1;
 }
 
@@ -204,11 +223,43 @@ void ScreenCrawl::MoveTo(int32_t index, bool reveal) {
     const std::string why = reveal ? " (on the way to " + Named(items_[target_]) + ")" : "";
     trace_ = std::make_unique<::testing::ScopedTrace>(
         __FILE__, __LINE__, "the crawl of the " + screen_.name + " had clicked " + Named(item) + why);
-    aimedAt_ = Centre(drawn.min, drawn.max);
+    // The middle of what of it shows in its window (an item cut by its window's edge is clicked inside).
+    ImVec2 min = drawn.min, max = drawn.max;
+    if (const ImGuiWindow* window = ImGui::FindWindowByName(item.window.c_str())) {
+        min = {std::max(min.x, window->ClipRect.Min.x), std::max(min.y, window->ClipRect.Min.y)};
+        max = {std::min(max.x, window->ClipRect.Max.x), std::min(max.y, window->ClipRect.Max.y)};
+        if (min.x >= max.x || min.y >= max.y) min = drawn.min, max = drawn.max;
+    }
+    aimedAt_ = Centre(min, max);
     pressedId_ = drawn.id;
+    windowsBefore_ = WindowsDrawn();
     pointer_->move(screen_.window, aimedAt_.x, aimedAt_.y);
     Log(reveal ? "move (on the way)" : "move", index);
-    step_ = Step_Press;
+    // A bar or a canvas that a drag acts on is pressed a frame after the pointer came to rest on it, so
+    // that the press is no drag from where the pointer was; a button is pressed where it lands.
+    if (item.kind == ui::ActionItem_Area) {
+        step_ = Step_Press;
+        return;
+    }
+    pointer_->button(screen_.window, Button(), GLFW_PRESS, 0);
+    step_ = Step_Release;
+    stepFrame_ = frame_;
+}
+
+// The windows of the items drawn last, but menus and lists (a popup a click opens goes with the next
+// click; a box or a window stays).
+std::vector<std::string> ScreenCrawl::WindowsDrawn() const {
+    std::vector<std::string> windows;
+    for (const Drawn& drawn : drawn_) {
+        const ImGuiWindow* window = ImGui::FindWindowByName(items_[drawn.index].window.c_str());
+        if (window != nullptr && (window->RootWindow->Flags & ImGuiWindowFlags_Popup) != 0 &&
+            (window->RootWindow->Flags & ImGuiWindowFlags_Modal) == 0)
+            continue;
+        windows.push_back(WithoutInstanceNumbers(items_[drawn.index].window));
+    }
+    std::sort(windows.begin(), windows.end());
+    windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
+    return windows;
 }
 
 void ScreenCrawl::Finish() {
@@ -229,7 +280,7 @@ void ScreenCrawl::Aim() {
                          items_[target_].everEnabled && Mine(items_[target_]);
     if (!pursued) {
         target_ = NextTarget();
-        replay_.clear();  // the path made again was the last target's
+        replay_.clear();  // the clicks made again were the last target's
     }
     if (target_ < 0) {
         if (++idleFrames_ < kIdleToFinish) return;
@@ -247,9 +298,18 @@ void ScreenCrawl::Aim() {
         if (drawn->visible) {
             // A click that missed it met a window over it: its window is brought forward first, as the
             // engineer's click on it would.
-            if (target.misses > 0)
-                if (ImGuiWindow* window = ImGui::FindWindowByName(target.window.c_str()))
+            // Another window over its place (a floating window over a docked one) is not what the engineer
+            // clicks: its own window is brought forward first, as the engineer's click on it would.
+            if (ImGuiWindow* window = ImGui::FindWindowByName(target.window.c_str())) {
+                ImGuiWindow* over = nullptr;
+                ImGuiWindow* under = nullptr;
+                ImGui::FindHoveredWindowEx(Centre(drawn->min, drawn->max), false, &over, &under);
+                if (target.misses > 0 || (over != nullptr && over->RootWindow != window->RootWindow &&
+                                          (over->RootWindow->Flags & ImGuiWindowFlags_Popup) == 0)) {
                     ImGui::FocusWindow(window->RootWindow);
+                    ImGui::BringWindowToDisplayFront(window->RootWindow);
+                }
+            }
             MoveTo(target_, false);
             return;
         }
@@ -269,17 +329,21 @@ void ScreenCrawl::Aim() {
         ImGui::SetScrollX(window, window->Scroll.x + centre.x - (window->InnerClipRect.Min.x + window->InnerClipRect.Max.x) * 0.5f);
         return;
     }
-    // Not on the screen now. Its window drawn at another scroll than it was first seen at is scrolled
-    // back there (a page draws only what is in sight).
-    if (const ImGuiWindow* window = ImGui::FindWindowByName(target.window.c_str());
-        window != nullptr && window->WasActive && std::fabs(window->Scroll.y - target.scrollY) > 1.0f &&
-        target.reveals == 0) {
-        ImGui::SetScrollY(const_cast<ImGuiWindow*>(window), target.scrollY);
-        target.reveals += 1;
+    // Not on the screen now. It, or the nearest of the items that showed it, whose window is drawn at
+    // another scroll than where it was first seen, is scrolled back there (a page draws only what is in
+    // sight).
+    for (int32_t shown = target_, steps = 0; shown >= 0 && !Clickable(shown) && steps < 16;
+         shown = items_[shown].opener, ++steps) {
+        ImGuiWindow* window = ImGui::FindWindowByName(items_[shown].window.c_str());
+        if (window == nullptr || !window->WasActive || std::fabs(window->Scroll.y - items_[shown].scrollY) <= 1.0f)
+            continue;
+        if (++target.reveals > kRevealsPerStage) break;
+        ImGui::SetScrollY(window, items_[shown].scrollY);
         waitUntil_ = frame_ + 2;
+        Log("scrolled back for", target_);
         return;
     }
-    // The clicks that led to it from the fresh visit's start, clicked again after a fresh start.
+    // After the last fresh start, the clicks of its own visit before it was seen are made again.
     while (replayed_ < replay_.size()) {
         const int32_t next = replay_[replayed_++];
         if (next != target_ && Clickable(next)) {
@@ -288,21 +352,24 @@ void ScreenCrawl::Aim() {
         }
     }
     // Else the nearest of the items that showed it that is on the screen is clicked; when that did not
-    // show it twice (a tab chosen since, a row chosen again), a fresh visit is begun, from which the
-    // clicks that led to it are made again.
-    if (++target.reveals > kMaxReveals) {
-        target.problem = "the items that showed it once did not show it again";
-        return;
-    }
-    const int32_t revealer = target.reveals > 2 && target.freshStarts < kMaxFreshStarts ? kShownAtStart
-                                                                                        : RevealerOf(target_);
+    // show it (a tab chosen since, a row chosen again, a setting changed), a fresh visit is begun.
+    const bool drawnDisabled = DrawnNow(target_) != nullptr;
+    const int32_t revealer =
+        ++target.reveals > kRevealsPerStage || drawnDisabled ? kShownAtStart : RevealerOf(target_);
     if (revealer == kShownAtStart) {
         // Nothing on the screen shows it: the visit ends (the close request made again until it does),
-        // and the next, fresh, makes the clicks that first led to it.
+        // and the next, fresh, shows it or what leads to it.
+        if (target.freshStarts >= kMaxFreshStarts) {
+            target.problem = "the items that showed it once did not show it again, nor a fresh visit";
+            return;
+        }
         target.reveals = 0;
         target.freshStarts += 1;
         restarting_ = true;
-        replay_ = target.path;
+        // The last clicks of its path: what they set (a page, a tab, a switch) is what shows it.
+        constexpr size_t kLongestReplay = 30;
+        replay_.assign(target.path.size() > kLongestReplay ? target.path.end() - kLongestReplay : target.path.begin(),
+                       target.path.end());
         glfwSetWindowShouldClose(screen_.window, GLFW_TRUE);
         Log("fresh start for", target_);
         return;
@@ -322,6 +389,7 @@ void ScreenCrawl::OnFrameStart() {
     if (screen_.onFrameStart) screen_.onFrameStart(frame_);
     if (finished_ || restarting_) {
         glfwSetWindowShouldClose(screen_.window, GLFW_TRUE);  // again, for a screen that prompts first
+        opener_ = kShownByClose;
         return;
     }
     // The library takes one change of input a frame (a key's press, then its release, then a move):
@@ -348,6 +416,16 @@ void ScreenCrawl::OnFrameStart() {
             break;
         }
         if (frame_ <= clickFrame + screen_.drawOnFrames) break;
+        if (!screen_.closeAfterEveryClick) {
+            // What the click put up is laid out in the frame after it and drawn in the next: the windows
+            // are told apart then.
+            if (frame_ < clickFrame + 2) break;
+            if (WindowsDrawn() == windowsBefore_) {
+                step_ = Step_Aim;
+                Aim();
+                break;
+            }
+        }
         glfwSetWindowShouldClose(screen_.window, GLFW_TRUE);
         Log("close request", -1);
         revealingByClose_ = false;
@@ -429,6 +507,11 @@ void ScreenCrawl::OnRendered() {
     if (!reached) {
         if (!pressedReveal_ && ++item.misses > kMaxMisses)
             item.problem = "a click on its place did not reach it (another window or a box stood over it)";
+        // A list or a menu left open stands over it: Esc closes it, as the engineer's would.
+        const ImGuiWindow* over = context.HoveredWindow != nullptr ? context.HoveredWindow->RootWindow : nullptr;
+        if (over != nullptr && (over->Flags & ImGuiWindowFlags_Popup) != 0 &&
+            item.window.rfind(over->Name, 0) != 0)
+            Key(GLFW_KEY_ESCAPE);
         step_ = Step_Aim;
         return;
     }
@@ -525,7 +608,7 @@ void RunCrawl(LoopWindow& shell, ScreenCrawl& crawl, const std::function<void()>
     std::ofstream list(folder / (crawl.screen_.name + ".txt"));
     list << crawl.Summary() << "\n";
     for (const CrawlItem& item : crawl.items_)
-        list << (item.clicks > 0 ? "clicked " : item.everEnabled ? "MISSED  " : "disabled")
+        list << (!crawl.Mine(item) ? "another " : item.clicks > 0 ? "clicked " : item.everEnabled ? "MISSED  " : "disabled")
              << (item.leftTheScreen ? " leaves " : "        ") << Named(item) << " shown by "
              << (item.opener >= 0 ? Named(crawl.items_[item.opener]) : item.opener == kShownByClose ? "a close" : "the start")
              << (item.problem.empty() ? "" : " -- " + item.problem) << "\n";

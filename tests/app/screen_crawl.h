@@ -40,8 +40,9 @@ inline constexpr int32_t kShownAtStart = -1;  // on the screen before any click
 inline constexpr int32_t kShownByClose = -2;  // shown by a close request (a prompt)
 
 // One item the crawl met. An item is known by its identifier, what it shows and the window it is drawn in,
-// the number the interface library gives a window of each row or body set aside: the same control
-// drawn for each row of a list, or in the editor of each body, is one item, clicked once.
+// the figures of its texts and the number the interface library gives a window of each row or body set
+// aside: the same control drawn for each row of a list ("Restore Run 03"), or in the editor of each body,
+// is one item, clicked once.
 struct CrawlItem {
     std::string key;
     std::string label, shown, window;
@@ -52,8 +53,8 @@ struct CrawlItem {
     int32_t misses = 0;              // clicks aimed at it that did not reach it
     int32_t reveals = 0;             // times its openers were clicked to show it again
     int32_t freshStarts = 0;         // fresh visits begun to show it again
-    std::vector<int32_t> path;       // the clicks of its visit before it was first seen (or first enabled)
     float scrollY = 0.0f;            // its window's scroll when it was first seen
+    std::vector<int32_t> path;       // the clicks of its visit before it was first seen (or first enabled)
     bool leftTheScreen = false;      // a click on it ended the screen's loop
     std::string problem;             // why the crawl could not click it
 };
@@ -68,6 +69,9 @@ struct CrawlScreen {
     // The screen put back after such an answer, as the engineer's Esc does (the prompt cancelled).
     bool escapeAfterClose = false;
     int32_t drawOnFrames = 0;   // frames drawn after a click before the one the close request is made in
+    // false: a close request follows only the clicks that put up or took down a window (a box, a prompt,
+    // a menu, a tool window); after the others the screen would meet it as it did before the click.
+    bool closeAfterEveryClick = true;
     int32_t closeFrames = 3;    // frames a close request has to be answered in
     int64_t frameLimit = 30000;
     // The screen's items shared among several crawls (tests that run side by side): this one clicks the
@@ -149,13 +153,15 @@ private:
     int64_t stepFrame_ = 0;
     int64_t waitUntil_ = 0;       // nothing is sought before this frame (a box shown is laid out first)
     ImVec2 aimedAt_{};            // where the pointer was moved for the press
+    std::vector<std::string> windowsBefore_;  // the windows drawn before the press
+    std::vector<std::string> WindowsDrawn() const;
     int32_t idleFrames_ = 0;      // frames aimed with nothing to click (a screen still coming up)
     int32_t renderedInVisit_ = 0; // frames drawn in this visit (a window's first frame lays it out)
     bool revealingByClose_ = false;  // the close request made shows the target (a prompt's item)
     bool restarting_ = false;        // the visit is being ended for a fresh one, which shows the target
     std::vector<int32_t> visitPath_; // the clicks of this visit that reached their item, in order
-    std::vector<int32_t> replay_;    // the path to the target, clicked again from a fresh start
-    size_t replayed_ = 0;            // how much of it was clicked
+    std::vector<int32_t> replay_;    // the clicks of the target's path, made again from a fresh start
+    size_t replayed_ = 0;            // how many of them were made
     std::vector<int32_t> scrollNotes_;  // items first seen this frame, whose window's scroll is noted once drawn
     bool finished_ = false;
     std::unique_ptr<::testing::ScopedTrace> trace_;
