@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -406,6 +407,22 @@ TEST(SettingsSaveBesideFrame, ASaveThatKeepsLosingTheRaceIsTriedAgainAtALaterFra
 // minutes ago), so the window ends within one bound from the engineer's word, not within two; unless the
 // engineer quit without waiting for those writes: the settings then have a short bound of their own, and
 // the end says so. The figure it says is the time that passed since the bound began, not the bound.
+// The program's own clock of the window's end, read as the steady clock, its first reading kept: where
+// the end began, as the program saw it.
+double g_endClockFirst = 0.0;
+double ReadEndClock() {
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (g_endClockFirst == 0.0) g_endClockFirst = now;
+    return now;
+}
+struct EndClockRead {
+    EndClockRead() {
+        g_endClockFirst = 0.0;
+        SetSettingsEndClock({ReadEndClock, nullptr});
+    }
+    ~EndClockRead() { SetSettingsEndClock({}); }
+};
+
 TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
     using tavrin::platform::testing::kHangSeconds;
     // writtenAfter: 1 when the save left finishes on its own once the disk answers, 0 when it cannot, -1
@@ -450,7 +467,17 @@ TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
         const int mergedBefore = g_takenIn;
         ::testing::internal::CaptureStderr();
         const auto endBegan = std::chrono::steady_clock::now();
-        SaveSettingsFileNow();
+        {
+            const EndClockRead endClock;
+            SaveSettingsFileNow();
+            // A bound no word began runs from the end's own start, as the program's clock of the end read
+            // it: the frames before it took what the machine gave them, and count for nothing.
+            if (!row.boundSpent && !row.alone) {
+                ASSERT_GT(g_endClockFirst, 0.0) << "the end never read its clock";
+                boundFrom = std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(g_endClockFirst)));
+            }
+        }
         const double endSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - endBegan).count();
         const std::string said = ::testing::internal::GetCapturedStderr();
         const bool textMade = g_takenIn > mergedBefore;
@@ -461,8 +488,8 @@ TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
         EXPECT_FALSE(g_flushGaveUp.load()) << "the window's end waited for the flush";
         // The figure said is the time that passed since the bound began, as this clock saw it around the end
         // (rounded to a tenth of a second below ten, to a whole second above), not the bound.
-        const double passedAtStart = std::chrono::duration<double>(endBegan - boundFrom).count();
-        const double passedAtEnd = passedAtStart + endSeconds;
+        const double passedAtStart = std::max(0.0, std::chrono::duration<double>(endBegan - boundFrom).count());
+        const double passedAtEnd = std::chrono::duration<double>(endBegan - boundFrom).count() + endSeconds;
         const std::string lead = "may not be saved: the disk had not finished the save ";
         const size_t at = said.find(lead);
         ASSERT_NE(at, std::string::npos) << said;
