@@ -191,7 +191,9 @@ void SetSettingsEndClock(SettingsEndClock clock);
 const std::string& UnreadSettingsSentence();
 // While the latest save of the file failed (a full disk, a file that could not be read, another window's
 // lock kept from it kFileLockWaitSeconds) and no save has written it since: the sentence the log gave of
-// it ("The settings file <path> could not be written; the previous one is kept. The disk is full.").
+// it ("The settings file <path> could not be written; the previous one is kept. The disk is full.";
+// "...; there was none there before, and none is there now. ..." when its writer saw none; "...; whether
+// a file stands there cannot be told: it could not be looked at. ..." when its look at the file failed).
 // After a start that could not read the file, it goes too once the file is read in (its save is then
 // asked for again). Empty otherwise: the screens say it while it stands (at exit, where no window
 // remains, the log alone says it).

@@ -33,6 +33,7 @@
 #include "platform/atomic_target.h"
 #include "platform/child_process.h"
 #include "platform/file_lock.h"
+#include "tests/platform/another_user.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/ui/read_back.h"
@@ -623,31 +624,62 @@ TEST(SettingsSaveBesideFrame, TheNextSaveRemovesTheTemporaryFileAKilledSaveLeft)
 
 }  // namespace
 
-// A save that fails says what stands as its writer saw it: the previous file when one stood there, and
-// none when none did (a fresh home whose disk fails every flush); the disk afterwards holds what it said.
+// A save that fails says what stands as its writer saw it: the previous file when one stood there, none
+// when none did (a fresh home whose disk fails every flush), and that it cannot tell when its look at the
+// file failed (a settings folder the user may not enter); the disk afterwards holds what it said. The
+// last row runs as a user other than root, whom no folder's mode stops.
 namespace {
 int FailEveryFlush(const std::string&, int) { return EIO; }
 }  // namespace
 
 TEST(SettingsSaveBesideFrame, AFailedSaveSaysWhatStandsAsItsWriterSawIt) {
-    const struct { const char* name; bool before; const char* said; } kRows[] = {
-        {"the settings file there before, its save failing", true, "could not be written; the previous one is kept."},
-        {"the settings file absent before, its save failing", false,
+    const struct { const char* name; bool before; bool folderClosed; const char* said; } kRows[] = {
+        {"the settings file there before, its save failing", true, false, "could not be written; the previous one is kept."},
+        {"the settings file absent before, its save failing", false, false,
          "could not be written; there was none there before, and none is there now."},
+        {"a settings folder that may not be entered", true, true,
+         "could not be written; whether a file stands there cannot be told: it could not be looked at."},
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.name);
         SaveRoad road;
         if (!row.before) fs::remove(road.path);
         const std::string before = ReadAll(road.path);
-        tavrin::platform::SetFileSyncObserver(FailEveryFlush);
         g_savedValue = 7;
-        ::testing::internal::CaptureStderr();
-        SaveSettingsFileNow();
-        const std::string said = ::testing::internal::GetCapturedStderr();
-        tavrin::platform::SetFileSyncObserver(nullptr);
+        std::string said, unsaved;
+        if (row.folderClosed) {
+            // Reached by anyone, entered by no one but root: what stands in it cannot be looked at.
+            fs::permissions(road.folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+            const fs::path closed = road.folder / "closed";
+            fs::create_directories(closed);
+            const fs::path file = closed / "tavrin_workspace.ini";
+            std::ofstream(file, std::ios::binary) << "[TavrinTest][Data]\nValue=1\n\n";
+            fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                        fs::perms::others_read);
+            const std::string both = tavrin::platform::testing::SaidByAnotherUser([&] {
+                ::testing::internal::CaptureStderr();
+                UseSettingsFile(file.string(), kShared);
+                SaveSettingsFileNow();
+                return ::testing::internal::GetCapturedStderr() + "\n--\n" + UnsavedSettingsSentence();
+            });
+            fs::permissions(closed, fs::perms::owner_all);
+            const size_t cut = both.find("\n--\n");
+            ASSERT_NE(cut, std::string::npos) << both;
+            said = both.substr(0, cut);
+            unsaved = both.substr(cut + 4);
+            EXPECT_EQ(said.find("the previous one is kept"), std::string::npos) << said;
+            EXPECT_EQ(ReadAll(file), "[TavrinTest][Data]\nValue=1\n\n");
+            fs::remove_all(closed);
+        } else {
+            tavrin::platform::SetFileSyncObserver(FailEveryFlush);
+            ::testing::internal::CaptureStderr();
+            SaveSettingsFileNow();
+            said = ::testing::internal::GetCapturedStderr();
+            unsaved = UnsavedSettingsSentence();
+            tavrin::platform::SetFileSyncObserver(nullptr);
+        }
         EXPECT_NE(said.find(row.said), std::string::npos) << said;
-        EXPECT_NE(UnsavedSettingsSentence().find(row.said), std::string::npos) << UnsavedSettingsSentence();
+        EXPECT_NE(unsaved.find(row.said), std::string::npos) << unsaved;
         EXPECT_EQ(fs::exists(road.path), row.before);
         EXPECT_EQ(ReadAll(road.path), before);
         EXPECT_EQ(road.LeftBehind(), "");
