@@ -96,11 +96,11 @@ static void TakeDuePicture(GLFWwindow* window, MissionHost& host, workspace::Act
         return;
     }
     workspace::StartExportWrite(targets, callbacks, workspace::ExportFile_Picture, "Wrote ", path,
-                                [pixels, width, height](const std::string& target) {
+                                [pixels, width, height](const std::string& target, platform::ExportSeen& seen) {
                                     char error[engine::core::kSentenceBytes] = "";
                                     platform::ExportWritten written;
                                     written.written = platform::WritePng(target.c_str(), width, height, pixels->data(),
-                                                                         error, sizeof error);
+                                                                         error, sizeof error, &seen.file);
                                     written.failure = error;
                                     return written;
                                 });

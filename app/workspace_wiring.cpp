@@ -49,9 +49,14 @@ static std::string BuildReport(void* user, int32_t kind) {
     return HostReportText(Host(user), kind < 0 ? 2u : static_cast<uint32_t>(kind));
 }
 
-// Beside the frame, with no host: the browser's wait never holds the window.
-static bool PrintPdf(void*, const char* html, const char* path, char* error, size_t errorSize) {
-    return files::PrintReportToPdf(html ? html : "", path, error, errorSize);
+// Beside the frame, with no host: the browser's wait never holds the window, and the window's end
+// bounds and ends it through `seen`.
+static bool PrintPdf(void*, const char* html, const char* path, char* error, size_t errorSize,
+                     platform::ExportSeen& seen) {
+    files::PdfPrintOptions options = files::DefaultPdfPrintOptions();
+    options.note = &seen.file;
+    options.stop = &seen.child;
+    return files::PrintReportToPdf(html ? html : "", path, options, error, errorSize);
 }
 
 // The flights' numbers asked now, on the window's thread, for the flights the copy holds (each stretch

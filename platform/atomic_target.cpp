@@ -294,6 +294,13 @@ void NoteFileBefore(AtomicWriteNote* note, int32_t before) {
     if ((word & 0xF) == AtomicBefore_Unknown) note->word.store((word & ~0xF) | before);
 }
 
+void NoteFileBeforeWrite(AtomicWriteNote* note, const std::string& path) {
+    if (note == nullptr || path.empty()) return;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) return NoteFileBefore(note, AtomicBefore_Stood);
+    if (errno == ENOENT || errno == ENOTDIR) NoteFileBefore(note, AtomicBefore_Missing);
+}
+
 void NoteWriteStep(AtomicWriteNote* note, int32_t step) {
     if (note != nullptr) note->word.store((step << 4) | (note->word.load() & 0xF));
 }

@@ -698,6 +698,13 @@ void CallOffWindowEnd() {
     g_endAlone = false;
 }
 
+bool WindowEndBegan(std::chrono::steady_clock::time_point& since, bool& alone) {
+    if (!g_endBegan) return false;
+    since = *g_endBegan;
+    alone = g_endAlone;
+    return true;
+}
+
 void BeginWindowEndAlone() {
     g_endBegan = std::chrono::steady_clock::now();
     g_endAlone = true;

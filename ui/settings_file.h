@@ -167,6 +167,10 @@ double ExitSaveSeconds();
 // Main thread only.
 void BeginWindowEnd(std::chrono::steady_clock::time_point since, double roomSeconds = 0);
 void CallOffWindowEnd();
+// Whether the window's end began (BeginWindowEnd, BeginWindowEndAlone, not called off): `since` then
+// holds where its bound runs from, and `alone` whether the engineer quit without waiting for the writes
+// on their way. Main thread only.
+bool WindowEndBegan(std::chrono::steady_clock::time_point& since, bool& alone);
 // The engineer quit without waiting for the mission's writes, left on their way once they had the
 // end's bound: the saves at the end get kExitSaveAloneSeconds of their own from now, and one not
 // landed by then is said with that cause. Forgotten as above. Main thread only.

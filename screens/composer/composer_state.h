@@ -14,6 +14,7 @@
 #include "files/scenario_read_worker.h"
 #include "mission/composition.h"
 #include "mission/real_world_missions.h"
+#include "platform/atomic_target.h"
 #include "platform/read_beside_frame.h"
 #include "ui/help_about.h"
 
@@ -61,9 +62,9 @@ struct ComposerSaveLanded {
 struct ComposerSave {
     std::string path;
     std::shared_ptr<const mission::ScenarioDescription> scenario;
-    // Whether a file stood at `path` before the thread wrote anything: set there, read by a window that
-    // ends before the disk finished, to say what stands. 0 not looked at (yet), 1 none, 2 one stood.
-    std::shared_ptr<std::atomic<int32_t>> before = std::make_shared<std::atomic<int32_t>>(0);
+    // What the thread saw of the file as it wrote it (whether one stood before anything was written, how
+    // far its write went): read by a window that ends before the disk finished, to say what the file holds.
+    std::shared_ptr<platform::AtomicWriteNote> note = std::make_shared<platform::AtomicWriteNote>();
     std::string savedText;  // the draft's inputs as saved: the draft is clean against it once it lands
     platform::ReadBesideFramePtr<ComposerSaveLanded> job;
 };

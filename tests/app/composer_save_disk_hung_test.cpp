@@ -13,6 +13,7 @@
 #include <imgui_internal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -68,11 +69,13 @@ struct ComposerFrames {
     bool landedWhileHeld = false;   // the file was there while the disk held it
     bool heldByTheDisk = false;     // the save's flush was waiting on the disk at the close request
     std::chrono::steady_clock::time_point closeAsked{};
+    std::chrono::steady_clock::time_point clickFrameStarted{};  // the frame the close request came in began
 
     void OnFrameStart() {
         frame += 1;
         if (frame == 2) app::testing::PressComposerSave(*state, *draft);
         if (frame == closeAt) {
+            clickFrameStarted = std::chrono::steady_clock::now();
             // The save's thread has looked at the file and waits on the disk (the test may wait here):
             // what the end says never depends on how far a thread got by a moment of the wall clock.
             heldByTheDisk = platform::testing::WaitUntil([&] { return disk->HeldNow() >= 1; },
@@ -184,11 +187,18 @@ TEST(ComposerSaveWithDiskHung, ACloseWhileTheDiskHangsEndsByTheBoundAndSaysTheFi
         EXPECT_EQ(run.script.promptFrom, run.script.closeAt + 1) << "the close request was not answered at once";
         EXPECT_FALSE(run.script.landedWhileHeld);
         EXPECT_FALSE(std::filesystem::exists(run.script.file));
-        EXPECT_NE(log.find("[RealWorld] Tavrin closed before the disk finished. The scenario file \"" +
-                           run.script.file.string() + "\" may not be kept: the disk had not finished writing it after 4 "
-                                                      "seconds. There was no file there before."),
-                  std::string::npos)
+        // The figure is the time that passed since the click, not the bound: no less than the wait, no more
+        // than the time since the frame the click came in began (a tenth of a second's rounding either way).
+        const std::string lead = "[RealWorld] Tavrin closed before the disk finished. The scenario file \"" +
+                                 run.script.file.string() + "\" may not be kept: the disk had not finished writing it after ";
+        const size_t at = log.find(lead);
+        ASSERT_NE(at, std::string::npos) << log;
+        char* after = nullptr;
+        const double figure = std::strtod(log.c_str() + at + lead.size(), &after);
+        EXPECT_GE(figure, kBound * 0.75 - 0.051) << log;
+        EXPECT_LE(figure, std::chrono::duration<double>(std::chrono::steady_clock::now() - run.script.clickFrameStarted).count() + 0.051)
             << log;
+        EXPECT_EQ(std::string(after).rfind(" seconds. There was no file there before.\n", 0), 0u) << log;
         EXPECT_TRUE(platform::AnyThreadLeftBehind());
         EXPECT_FALSE(run.state.saving) << "the save was not left to its thread";
     }

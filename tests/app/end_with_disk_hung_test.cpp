@@ -533,9 +533,12 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
             std::snprintf(bound, sizeof bound, ", or after %g seconds at most.", kHangSeconds);
             const std::string savedNote = tavrin::testing::WithoutSpaces(std::string("Tavrin closes once the mission is saved") + bound);
             const std::string writtenNote = tavrin::testing::WithoutSpaces(std::string("Tavrin closes once its runs are written") + bound);
+            // The read is said as a read (the runs' writes, when any wait, after it).
+            const std::string readNote = tavrin::testing::WithoutSpaces("Tavrin closes once its runs file is read");
             const bool saveNoted = script.noteDrawn.find(savedNote) != std::string::npos;
             const bool runsNoted = script.noteDrawn.find(writtenNote) != std::string::npos;
-            EXPECT_TRUE(c.runsReadHung ? saveNoted || runsNoted : script.Saving() ? saveNoted : runsNoted)
+            const bool readNoted = script.noteDrawn.find(readNote) != std::string::npos;
+            EXPECT_TRUE(c.runsReadHung ? saveNoted || readNoted : script.Saving() ? saveNoted : runsNoted)
                 << script.noteDrawn;
         } else if (c.road != Road_SaveAndExitRefused) {
             EXPECT_TRUE(script.overdueSeen) << "the box offered to quit without waiting";
@@ -695,7 +698,7 @@ TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
          "The files as they were before stand.", true, false},
         {"the chosen scenario and its copy replaced, the session held", Save_Chosen, Held_Session, true, true, true, 1,
          {"The scenario file was replaced with the new one.",
-          "The copy of the scenario beside the session was replaced with the new one.",
+          "The new copy of the scenario beside the session is in place, where there was none before.",
           "The session file as it was before stands."},
          "The files as they were before stand.", true, true},
         {"a scenario file and a session there before, all held", Save_Chosen, Held_Chosen | Held_Copy | Held_Session,

@@ -287,8 +287,10 @@ TEST(ExportsBesideFrame, AWriteTheDiskHoldsLeavesTheWindowDrawing) {
 // not kept; nothing stands under the chosen name.
 TEST(ExportsBesideFrame, AnExportStillHeldAtTheEndIsLetGoAndSaid) {
     TAVRIN_REQUIRE_GL_DISPLAY();
+    // No file stood there, and its rename was never asked: said as its writer saw it.
     const std::string exportNotKept = std::string("The export to \"") + kTelemetry.file +
-                                      "\" may not be written: the disk had not finished writing it after ";
+                                      "\" may not be kept: the disk had not finished writing it after ";
+    const std::string noneBefore = "There was no file there before.";
     struct Row {
         const char* name;
         bool exportAlone;
@@ -325,8 +327,7 @@ TEST(ExportsBesideFrame, AnExportStillHeldAtTheEndIsLetGoAndSaid) {
             << script.noteDrawn;
         EXPECT_EQ(script.noteDrawn.rfind(tavrin::testing::WithoutSpaces(r.heading), 0), 0u) << script.noteDrawn;
         const std::string path = (script.folder / kTelemetry.file).string();
-        EXPECT_NE(said.find("The export to \"" + path +
-                            "\" had not finished when Tavrin closed; that file may not be written."),
+        EXPECT_NE(said.find("The export to \"" + path + "\" had not finished when Tavrin closed. " + noneBefore),
                   std::string::npos)
             << tail;
         // What the end says was not kept: the export too, not only the log's line of its own.
@@ -334,6 +335,7 @@ TEST(ExportsBesideFrame, AnExportStillHeldAtTheEndIsLetGoAndSaid) {
         ASSERT_NE(closed, std::string::npos) << tail;
         const std::string notKept = said.substr(closed, said.find('\n', closed) - closed);
         EXPECT_NE(notKept.find(exportNotKept), std::string::npos) << notKept;
+        EXPECT_NE(notKept.find(noneBefore, notKept.find(exportNotKept)), std::string::npos) << notKept;
         EXPECT_EQ(notKept.find("Run 1 of the mission") != std::string::npos, r.runNotKept[0] != '\0') << notKept;
         if (r.runNotKept[0] != '\0') {
             EXPECT_NE(notKept.find(r.runNotKept), std::string::npos) << notKept;

@@ -178,12 +178,12 @@ TEST(PdfPrint, FailuresSayWhyAndKeepTheEarlierPdf) {
     fs::create_directories(emptyFolder);
     struct Case { const char* name; PdfPrintOptions options; const char* target; const char* message; };
     const Case kCases[] = {
-        {"no PDF written", {5, silent.c_str(), nullptr}, target.c_str(),
+        {"no PDF written", {5, silent.c_str(), nullptr, nullptr, nullptr}, target.c_str(),
          "The browser ran but no PDF was written. Check that the folder can be written to."},
-        {"no browser installed", {5, nullptr, emptyFolder.c_str()}, target.c_str(),
+        {"no browser installed", {5, nullptr, emptyFolder.c_str(), nullptr, nullptr}, target.c_str(),
          "Making a PDF needs Microsoft Edge, Google Chrome or Chromium, and none was found. Export the HTML report "
          "and print it to PDF from any browser."},
-        {"browser cannot start", {5, "/nonexistent/browser", nullptr}, target.c_str(),
+        {"browser cannot start", {5, "/nonexistent/browser", nullptr, nullptr, nullptr}, target.c_str(),
          "The browser could not be started to make the PDF."},
     };
     for (const Case& c : kCases) {

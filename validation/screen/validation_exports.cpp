@@ -33,11 +33,12 @@ static void RunExport(GLFWwindow* window, ValidationSession& session, const std:
     }
     const std::string path = ExportValidationCsv(window, objectName, reportName, title);
     if (path.empty()) return;
-    platform::StartExportBesideFrame(session.exporter, path, 0, "Exported ", [write](const std::string& target) {
-        platform::ExportWritten written;
-        written.written = write(target, written.failure);
-        return written;
-    });
+    platform::StartExportBesideFrame(session.exporter, path, 0, "Exported ",
+                                     [write](const std::string& target, platform::ExportSeen& seen) {
+                                         platform::ExportWritten written;
+                                         written.written = write(target, written.failure, &seen.file);
+                                         return written;
+                                     });
     session.exportMessage = platform::WritingSentence(path);
 }
 
@@ -51,30 +52,32 @@ void LandValidationExport(ValidationSession& session) {
 
 void ExportBenchmarkCsv(GLFWwindow* window, ValidationSession& session) {
     RunExport(window, session, session.objectName, "benchmark", "Export Benchmark Report",
-              [results = std::vector<BenchmarkResult>{session.benchmark}](const std::string& path, std::string& error) {
-                  return WriteBenchmarkCsv(path, results, error);
+              [results = std::vector<BenchmarkResult>{session.benchmark}](const std::string& path, std::string& error,
+                                                                          platform::AtomicWriteNote* note) {
+                  return WriteBenchmarkCsv(path, results, error, note);
               });
 }
 
 void ExportForwardPredictionCsv(GLFWwindow* window, ValidationSession& session) {
     RunExport(window, session, session.objectName, "forward_prediction", "Export Forward Prediction Report",
-              [results = std::vector<ForwardPredictionResult>{session.forwardPrediction}](const std::string& path,
-                                                                                        std::string& error) {
-                  return WriteForwardPredictionCsv(path, results, error);
+              [results = std::vector<ForwardPredictionResult>{session.forwardPrediction}](
+                  const std::string& path, std::string& error, platform::AtomicWriteNote* note) {
+                  return WriteForwardPredictionCsv(path, results, error, note);
               });
 }
 
 void ExportVettingCsv(GLFWwindow* window, ValidationSession& session) {
     RunExport(window, session, session.objectName, "vetting", "Export Excluded Epochs",
-              [vetting = session.vetting](const std::string& path, std::string& error) {
-                  return WriteVettingCsv(path, vetting, error);
+              [vetting = session.vetting](const std::string& path, std::string& error, platform::AtomicWriteNote* note) {
+                  return WriteVettingCsv(path, vetting, error, note);
               });
 }
 
 void ExportCheckCaseCsv(GLFWwindow* window, ValidationSession& session) {
     RunExport(window, session, "NASA_check_case_09", "tavrin", "Export the Check-Case Run",
-              [checkCase = session.checkCase](const std::string& path, std::string& error) {
-                  return WriteCheckCaseResults(path, checkCase, error);
+              [checkCase = session.checkCase](const std::string& path, std::string& error,
+                                              platform::AtomicWriteNote* note) {
+                  return WriteCheckCaseResults(path, checkCase, error, note);
               });
 }
 

@@ -84,8 +84,10 @@ struct ActionHostCallbacks {
     // however long: a cut path would name another file.
     bool (*chooseFile)(void* user, int32_t fileKind, std::string& path);
     std::string (*buildReport)(void* user, int32_t fileKind);  // HTML (2, 4) or closest-approach CSV (3)
-    // Runs beside the frame, with a null `user`: it keeps nothing of the host's.
-    bool (*printPdf)(void* user, const char* reportText, const char* path, char* error, size_t errorSize);
+    // Runs beside the frame, with a null `user`: it keeps nothing of the host's. The PDF is noted in
+    // `seen.file` as it is written, and the browser runs with `seen.child` as its stop.
+    bool (*printPdf)(void* user, const char* reportText, const char* path, char* error, size_t errorSize,
+                     platform::ExportSeen& seen);
     // Makes `context`'s functions hold what they read (the flights' numbers in the run history, for the
     // flights `recording` holds; the centre's track), so that a write beside the frame never reaches
     // the mission. Null: the functions are kept as they are.

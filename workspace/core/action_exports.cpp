@@ -123,12 +123,13 @@ void SetWrittenStatusLine(WorkspaceUiState& ui, const char* opening, const char*
 }
 
 void StartExportWrite(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind, const char* opening,
-                      const std::string& path, std::function<platform::ExportWritten(const std::string&)> write) {
+                      const std::string& path, platform::ExportWrite write) {
     if (targets.exporter == nullptr) return;
     // The desktop is handed the file on the write's thread: it looks at the file, and starts a helper.
     const auto showWritten = host.showWritten;
-    auto writeThenShow = [write = std::move(write), showWritten, kind](const std::string& target) {
-        platform::ExportWritten written = write(target);
+    auto writeThenShow = [write = std::move(write), showWritten, kind](const std::string& target,
+                                                                       platform::ExportSeen& seen) {
+        platform::ExportWritten written = write(target, seen);
         if (!written.written || showWritten == nullptr) return written;
         char why[kExportErrorBytes] = {};
         written.shown = showWritten(kind, target.c_str(), why, sizeof why);
@@ -165,11 +166,11 @@ void ExportTelemetry(ActionTargets& targets, const ActionHostCallbacks& host) {
     if (!host.chooseFile(host.user, ExportFile_TelemetryCsv, path)) return;
     const std::shared_ptr<RecordingCopy> copy = CopyForExport(targets, host);
     StartExportWrite(targets, host, ExportFile_TelemetryCsv, ("Exported " + std::to_string(total) + " rows to ").c_str(), path,
-                     [copy](const std::string& target) {
+                     [copy](const std::string& target, platform::ExportSeen& seen) {
                          char error[kExportErrorBytes] = {};
                          platform::ExportWritten written;
                          written.written = files::WriteTelemetryCsv(*copy->recording, target.c_str(), error,
-                                                                    sizeof error, &copy->context);
+                                                                    sizeof error, &copy->context, &seen.file);
                          written.failure = error;
                          return written;
                      });
@@ -186,11 +187,13 @@ void ExportReport(ActionTargets& targets, const ActionHostCallbacks& host, int32
         Report(targets, StatusKind_Failure, "Export failed: ", "PDF export is not available here.");
         return;
     }
-    StartExportWrite(targets, host, kind, "Wrote ", path, [printPdf, text = std::move(text)](const std::string& target) {
+    StartExportWrite(targets, host, kind, "Wrote ", path,
+                     [printPdf, text = std::move(text)](const std::string& target, platform::ExportSeen& seen) {
         char error[kExportErrorBytes] = {};
         platform::ExportWritten written;
-        written.written = printPdf != nullptr ? printPdf(nullptr, text.c_str(), target.c_str(), error, sizeof error)
-                                              : files::WriteTextFile(target.c_str(), text, error, sizeof error);
+        written.written = printPdf != nullptr
+                              ? printPdf(nullptr, text.c_str(), target.c_str(), error, sizeof error, seen)
+                              : files::WriteTextFile(target.c_str(), text, error, sizeof error, &seen.file);
         written.failure = error;
         return written;
     });
@@ -213,11 +216,12 @@ void ExportEphemeris(ActionTargets& targets, const ActionHostCallbacks& host) {
     if (!host.chooseFile(host.user, ExportFile_OemEphemeris, path)) return;
     const std::shared_ptr<RecordingCopy> copy = CopyForExport(targets, host);
     const engine::ephemeris::CalendarTime writtenAt = UtcNow();
-    StartExportWrite(targets, host, ExportFile_OemEphemeris, "Wrote ", path, [copy, writtenAt](const std::string& target) {
+    StartExportWrite(targets, host, ExportFile_OemEphemeris, "Wrote ", path,
+                     [copy, writtenAt](const std::string& target, platform::ExportSeen& seen) {
         char error[kExportErrorBytes] = {};
         platform::ExportWritten written;
-        written.written =
-            files::WriteOemEphemeris(*copy->recording, target.c_str(), copy->context, writtenAt, error, sizeof error);
+        written.written = files::WriteOemEphemeris(*copy->recording, target.c_str(), copy->context, writtenAt, error,
+                                                   sizeof error, &seen.file);
         written.failure = error;
         return written;
     });

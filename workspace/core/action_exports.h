@@ -24,11 +24,11 @@ void ExportEphemeris(ActionTargets& targets, const ActionHostCallbacks& host);
 void ExportPicture(ActionTargets& targets, const ActionHostCallbacks& host);
 // True, with the sentence said, while an export is on its way (the picture asks again when it is due).
 bool ExportRefusedWhileWriting(ActionTargets& targets);
-// Starts `write(path)` beside the frame as the export on its way, its outcome said on landing with
+// Starts `write(path, seen)` beside the frame as the export on its way, its outcome said on landing with
 // `opening` and handed to the desktop as `kind` (an ExportFileKind: host.showWritten beside the frame
 // once written, host.exportDone when landed). `write` holds all it touches.
 void StartExportWrite(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind, const char* opening,
-                      const std::string& path, std::function<platform::ExportWritten(const std::string&)> write);
+                      const std::string& path, platform::ExportWrite write);
 // Once a frame: the export that landed is said, and handed to the desktop when written.
 void LandExport(ActionTargets& targets, const ActionHostCallbacks& host);
 // Asks the host to save the scenario file (when it has bodies: the engineer chooses it) and the mission
