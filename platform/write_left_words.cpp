@@ -44,6 +44,9 @@ std::string FilesFateWords(const std::vector<std::pair<const char*, int32_t>>& f
 std::string WriteLeftSentence(const std::string& what, const AtomicWriteNote& note, const std::string& passed) {
     const int32_t fate = FileFateOf(note);
     if (FileFateKept(fate)) return what + " was written." + FileFateWords("file", fate);
+    // Nothing of the file was made yet (a PDF's browser still printing): the disk is not what it waited for.
+    if (ReadWriteNote(note).step == AtomicStep_NotBegun)
+        return what + " was not written: it was still being made after " + passed + "." + FileFateWords("file", fate);
     return what + " may not be kept: the disk had not finished writing it after " + passed + "." +
            FileFateWords("file", fate);
 }

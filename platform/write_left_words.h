@@ -36,8 +36,10 @@ std::string FilesFateWords(const std::vector<std::pair<const char*, int32_t>>& f
 
 // One file's write, `what` ("The scenario file "/x/s.json"", "The export to "e.csv""), left on its way
 // after `passed` (engine::core::SecondsInWords): "<what> may not be kept: the disk had not finished
-// writing it after <passed>." and what the file holds; "<what> was written." and what it holds when its
-// new file is in place and flushed (what was left was the writer's own step after it).
+// writing it after <passed>." and what the file holds; "<what> was not written: it was still being made
+// after <passed>." when nothing of the file was made yet (a PDF's browser still printing); "<what> was
+// written." and what it holds when its new file is in place and flushed (what was left was the writer's
+// own step after it).
 std::string WriteLeftSentence(const std::string& what, const AtomicWriteNote& note, const std::string& passed);
 
 }  // namespace tavrin::platform

@@ -53,6 +53,10 @@
 #include "mission/catalog.h"
 #include "mission/scenario_description.h"
 #include "platform/atomic_target.h"
+#include "platform/export_beside_frame.h"
+#include "screens/composer/composer_save.h"
+#include "screens/composer/composer_state.h"
+#include "tests/app/composed_missions.h"
 #include "tests/app/file_bytes.h"
 #include "tests/app/loop_window.h"
 #include "tests/app/runs_window_fixture.h"
@@ -62,6 +66,7 @@
 #include "ui/settings_file.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
+#include "workspace/core/action_exports.h"
 #include "workspace/core/exit_prompt.h"
 #include "workspace/core/runs_leave_prompt.h"
 #include "workspace/core/ui_state.h"
@@ -1020,5 +1025,176 @@ TEST(EndWithDiskHung, AQuittingWindowEndsByItsBoundFromTheClick) {
         EXPECT_TRUE(WaitUntil([&] { return !WriteUnfinishedUnder(home); }, kHangSeconds));
         ImGui::GetIO().AddMouseButtonEvent(0, false);
         ImGui::GetIO().AddMousePosEvent(-FLT_MAX, -FLT_MAX);
+    }
+}
+
+// [The Composer's save and an export, said as their writer saw them] A close while the Composer's save is
+// on its way, and a quitting leave while an export is, each on the end's own step (no window): the disk
+// holds the file's flush (the rename not made) or only its folder's (the rename made, the folder not
+// flushed), the row waits until the write has reached the hold, and the engineer's word is set back past
+// the bound. What the end says is checked against what the disk holds then: the new file in place, or the
+// file as it was (or none).
+namespace {
+
+// Held: every flush of a folder that holds one of `g_heldFiles`' files (`g_holdFolders`), or of such a
+// file itself; the rest of the disk answers.
+bool g_holdFolders = false;
+int HoldNamedFolderFlushes(const std::string& folder, int error) {
+    std::unique_lock<std::mutex> hold(g_lock);
+    for (const std::string& held : g_heldFiles)
+        if (g_holdFolders && g_hold && std::filesystem::path(held).parent_path() == folder) WaitWhileHeld(hold, g_hold);
+    return error;
+}
+int HoldNamedFileFlushes(const std::string& target, int error) {
+    std::unique_lock<std::mutex> hold(g_lock);
+    for (const std::string& held : g_heldFiles)
+        if (!g_holdFolders && g_hold && target == held) WaitWhileHeld(hold, g_hold);
+    return error;
+}
+struct FileOrFolderHung {
+    FileOrFolderHung(const std::string& file, bool folder) {
+        {
+            std::lock_guard<std::mutex> guard(g_lock);
+            g_heldFiles = {file};
+            g_holdFolders = folder;
+            g_hold = true;
+        }
+        platform::SetFileSyncObserver(HoldNamedFileFlushes);
+        platform::SetFolderSyncObserver(HoldNamedFolderFlushes);
+    }
+    ~FileOrFolderHung() {
+        HoldFlushes(false);
+        WaitUntil([] { return g_heldNow.load() == 0; }, kHangSeconds);
+        platform::SetFileSyncObserver(nullptr);
+        platform::SetFolderSyncObserver(nullptr);
+        std::lock_guard<std::mutex> guard(g_lock);
+        g_heldFiles.clear();
+        g_holdFolders = false;
+    }
+};
+
+// The export's save dialog answers this path; the report is this text.
+std::string g_exportPath;
+constexpr const char* kReportText = "<!doctype html><html><body>the new report</body></html>\n";
+bool ChooseExportPath(void*, int32_t, std::string& path) {
+    path = g_exportPath;
+    return true;
+}
+std::string BuildTheReport(void*, int32_t) { return kReportText; }
+
+}  // namespace
+
+TEST(EndWithDiskHung, TheComposersSaveAndAnExportAreSaidAsTheirWriterSawThem) {
+    struct LongBound {
+        LongBound() { ui::SetExitSaveSeconds(kHangSeconds); }
+        ~LongBound() {
+            ui::SetExitSaveSeconds(0);
+            ui::CallOffWindowEnd();
+        }
+    } longBound;
+    constexpr const char* kOld = "{\"the file as it was\": true}\n";
+    struct Row {
+        const char* name;
+        bool composer;       // the Composer's save; else an HTML report exported from the mission
+        bool folderHeld;     // only the folder's flush is held: the rename is made
+        bool before;         // a file stood there before
+        const char* said;    // after the lead "... may not be kept: the disk had not finished writing it after "
+        bool newOnDisk;      // the new file is in place once the end has said it
+    };
+    const Row kRows[] = {
+        {"the Composer's save, renamed, its folder not flushed", true, true, true,
+         "The file was replaced with the new one, but the disk had not confirmed it keeps it.", true},
+        {"the Composer's save, renamed where none was, its folder not flushed", true, true, false,
+         "The new file is in place, where there was none before, but the disk had not confirmed it keeps it.", true},
+        {"the Composer's save, its flush held", true, false, true, "The file as it was before stands.", false},
+        {"the Composer's save where none was, its flush held", true, false, false, "There was no file there before.",
+         false},
+        {"an export, renamed, its folder not flushed", false, true, true,
+         "The file was replaced with the new one, but the disk had not confirmed it keeps it.", true},
+        {"an export, renamed where none was, its folder not flushed", false, true, false,
+         "The new file is in place, where there was none before, but the disk had not confirmed it keeps it.", true},
+        {"an export, its flush held", false, false, true, "The file as it was before stands.", false},
+        {"an export where none was, its flush held", false, false, false, "There was no file there before.", false},
+    };
+    for (const Row& r : kRows) {
+        SCOPED_TRACE(r.name);
+        platform::testing::ScratchFolder home("tavrin_end_composer_export");
+        platform::testing::ScopedEnvironment environment;
+        environment.Set("HOME", home.Path().string());
+        environment.Unset("XDG_CONFIG_HOME");
+        environment.Unset("XDG_DOCUMENTS_DIR");
+        const std::filesystem::path file = home.Path() / "out" / (r.composer ? "s.json" : "report.html");
+        std::filesystem::create_directories(file.parent_path());
+        if (r.before) std::ofstream(file, std::ios::binary) << kOld;
+        std::string log;
+        {
+            FileOrFolderHung disk(file.string(), r.folderHeld);
+            if (r.composer) {
+                screens::composer::ComposerScreenState state;
+                mission::ScenarioDescription draft;
+                app::testing::ComposeRelay(draft);
+                screens::composer::StartComposerSave(state, draft, file.string().c_str());
+                ASSERT_TRUE(WaitUntil([] { return g_heldNow.load() >= 1; }, kHangSeconds)) << draft.saveStatus;
+                // The close request, then the engineer's click set back past the bound.
+                ASSERT_TRUE(screens::composer::WaitForComposerSave(state, screens::composer::ComposerAfterSave_Close));
+                state.closeAsked -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(1.5 * kHangSeconds));
+                ::testing::internal::CaptureStderr();
+                const bool closed = screens::composer::ComposerCloseOverdue(state);
+                log = ::testing::internal::GetCapturedStderr();
+                ASSERT_TRUE(closed) << log;
+                EXPECT_NE(log.find("The scenario file " + engine::core::QuotedForSentence(file.string()) +
+                                   " may not be kept: the disk had not finished writing it after "),
+                          std::string::npos)
+                    << log;
+            } else {
+                app::testing::NextMission next;
+                app::MissionRuntime& mission = *next.flown;
+                app::OpenMissionRuns(mission, false, nullptr);  // as the loop opens them
+                app::TakeInMissionRunsRead(mission, true);
+                workspace::ActionTargets targets{};
+                targets.exporter = &mission.exporter;
+                workspace::ActionHostCallbacks callbacks{};
+                callbacks.chooseFile = ChooseExportPath;
+                callbacks.buildReport = BuildTheReport;
+                g_exportPath = file.string();
+                workspace::ExportReport(targets, callbacks, workspace::ExportFile_HtmlReport);
+                ASSERT_TRUE(platform::ExportOnItsWay(mission.exporter));
+                ASSERT_TRUE(WaitUntil([] { return g_heldNow.load() >= 1; }, kHangSeconds));
+                app::MissionLeaving leaving;
+                app::BeginLeavingMission(mission, leaving, true);
+                ASSERT_TRUE(leaving.waitingForExport);
+                SetWordBack(leaving, 1.5 * kHangSeconds);
+                ::testing::internal::CaptureStderr();
+                app::StepLeavingMission(mission, leaving);
+                log = ::testing::internal::GetCapturedStderr();
+                ASSERT_EQ(leaving.stage, app::MissionLeave_Done) << log;
+                EXPECT_NE(log.find("The export to \"report.html\" may not be kept: the disk had not finished writing it "
+                                   "after "),
+                          std::string::npos)
+                    << log;
+                // The log's own line of the export says the same of its file.
+                EXPECT_NE(log.find("had not finished when Tavrin closed. " + std::string(r.said)), std::string::npos) << log;
+                next.flown.reset();
+            }
+            std::printf("[Said] %s: %s", r.name, log.c_str());
+            EXPECT_NE(log.find("Tavrin closed before the disk finished."), std::string::npos) << log;
+            // The figure is the time that passed since the click, not the bound.
+            const std::string lead = "the disk had not finished writing it after ";
+            const size_t at = log.find(lead);
+            ASSERT_NE(at, std::string::npos) << log;
+            char* rest = nullptr;
+            EXPECT_GE(std::strtod(log.c_str() + at + lead.size(), &rest), 1.5 * kHangSeconds - 1) << log;
+            EXPECT_EQ(std::string(rest).rfind(std::string(" seconds. ") + r.said, 0), 0u) << log;
+            // What the disk holds as the window ends: what was said.
+            const std::string now = ReadAll(file);
+            if (r.newOnDisk) {
+                EXPECT_TRUE(now != kOld && !now.empty()) << now;
+            } else {
+                EXPECT_EQ(now, r.before ? kOld : "");
+                EXPECT_EQ(std::filesystem::exists(file), r.before);
+            }
+        }
+        EXPECT_TRUE(WaitUntil([&] { return !WriteUnfinishedUnder(home.Path()); }, kHangSeconds));
     }
 }
