@@ -156,6 +156,7 @@ enum Road {
     Road_DiscardAndQuitWithRuns,
     Road_DiscardAndExitWithRuns,
     Road_SaveAndExitRefused,  // the disk answers, but the session cannot be written: the mission stays
+    Road_DiscardAndQuitUnflown,  // nothing flown, nothing to write
 };
 
 enum Phase { Phase_Fly = 0, Phase_Ask, Phase_Click, Phase_Leaving, Phase_Press };
@@ -197,7 +198,9 @@ struct EndScript {
     static constexpr int32_t kHoldFrom = 10;
 
     bool Saving() const { return road == Road_SaveAndQuit || road == Road_SaveAndExit || road == Road_SaveAndExitRefused; }
-    bool Quitting() const { return road == Road_SaveAndQuit || road == Road_DiscardAndQuitWithRuns; }
+    bool Quitting() const {
+        return road == Road_SaveAndQuit || road == Road_DiscardAndQuitWithRuns || road == Road_DiscardAndQuitUnflown;
+    }
     void Enter(int32_t next) {
         phase = next;
         phaseFrame = frame;
@@ -238,6 +241,8 @@ struct EndScript {
             // From here on the disk never finishes a flush (the refused road's disk refuses instead).
             if (road != Road_SaveAndExitRefused && !runsReadHung) HoldFlushes(true);
             holding = true;
+            // Nothing flown: the engineer quits straight away.
+            if (road == Road_DiscardAndQuitUnflown) return Enter(Phase_Ask);
             app::SetMissionPaused(*mission, false);
             return;
         }
@@ -430,6 +435,12 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
          {kReadNotBack}, nullptr},
         {"Discard & Quit, the runs file's opening read hung", Road_DiscardAndQuitWithRuns, true, 1, true, false, nullptr,
          {kReadNotBack}, nullptr},
+        // Nothing flown, so nothing waits to be written: the read alone is waited for, and said.
+        {"Discard & Quit, nothing flown, the runs file's opening read hung", Road_DiscardAndQuitUnflown, true, 0, true,
+         false, nullptr,
+         {"The runs file of the mission \"earth-orbit\" was not read: its opening read had not come back after ",
+          "No run of this visit waited to be written to it."},
+         "were not written"},
         // Leaving for the launcher, the read still out at the bound: the box says what the disk has not
         // finished and what quitting leaves unwritten, and offers to quit without waiting.
         {"Save & Exit, then Quit without waiting, the runs file's opening read hung", Road_SaveAndExit, true, 0, true,
@@ -545,6 +556,14 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
             const bool readNoted = script.noteDrawn.find(readNote) != std::string::npos;
             EXPECT_TRUE(c.runsReadHung ? saveNoted || readNoted : script.Saving() ? saveNoted : runsNoted)
                 << script.noteDrawn;
+            // Nothing but the read waited for: the box says a read, never a save of runs.
+            if (c.road == Road_DiscardAndQuitUnflown) {
+                EXPECT_EQ(script.noteDrawn.rfind(tavrin::testing::WithoutSpaces("Reading the mission's runs"), 0), 0u)
+                    << script.noteDrawn;
+                EXPECT_NE(script.noteDrawn.find(tavrin::testing::WithoutSpaces(std::string("Tavrin closes once its runs file is read") + bound)),
+                          std::string::npos)
+                    << script.noteDrawn;
+            }
         } else if (c.road != Road_SaveAndExitRefused) {
             EXPECT_TRUE(script.overdueSeen) << "the box offered to quit without waiting";
             EXPECT_NE(script.headingDrawn.find(tavrin::testing::WithoutSpaces(c.heading)), std::string::npos)
