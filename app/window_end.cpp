@@ -49,6 +49,7 @@ void WaitForWritesAtWindowEnd(GLFWwindow* window, platform::ExportBesideFrame& e
     }
     SayLandedAtTheEnd(exporter);
     Clock::time_point lastFrame = Clock::now();
+    bool boxDrawn = false;
     const std::string awaited =
         platform::ExportOnItsWay(exporter)
             ? "the export to " + engine::core::QuotedForSentence(platform::ExportFileName(exporter.job->path)) + " is written"
@@ -73,9 +74,14 @@ void WaitForWritesAtWindowEnd(GLFWwindow* window, platform::ExportBesideFrame& e
         workspace::DrawRunsLeavePrompt(workspace::RunsLeaveShown_WritingExport, ui::ClosesOnceSentence(awaited).c_str(),
                                        "Closing Tavrin");
         ui::EndUiFrame(window, "end");
+        boxDrawn = true;
         SayLandedAtTheEnd(exporter);
     }
+    if (!boxDrawn) return;
+    // The box goes in a frame of its own: a modal left open would stand over whatever draws next.
+    ui::BeginUiFrame();
     workspace::CloseRunsLeavePrompt();
+    ui::EndUiFrame(window, "end");
 }
 
 }  // namespace tavrin::app

@@ -23,6 +23,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -46,6 +48,7 @@
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
 #include "app/mission_save.h"
+#include "app/window_end.h"
 #include "engine/core/text_field.h"
 #include "files/run_store.h"
 #include "files/session_path.h"
@@ -54,8 +57,12 @@
 #include "mission/scenario_description.h"
 #include "platform/atomic_target.h"
 #include "platform/export_beside_frame.h"
+#include "platform/file_dialogs.h"
+#include "platform/window_thread_mark.h"
+#include "screens/composer/composer_run.h"
 #include "screens/composer/composer_save.h"
 #include "screens/composer/composer_state.h"
+#include "tests/app/answer_dialogs.h"
 #include "tests/app/composed_missions.h"
 #include "tests/app/file_bytes.h"
 #include "tests/app/loop_window.h"
@@ -64,6 +71,9 @@
 #include "tests/platform/scoped_environment.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "ui/settings_file.h"
+#include "validation/screen/validation_center.h"
+#include "validation/screen/validation_exports.h"
+#include "validation/validation_session.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
 #include "workspace/core/action_exports.h"
@@ -193,6 +203,7 @@ struct EndScript {
     bool pausedAfterRefusal = true;     // and the flight stayed paused in every frame after it
     bool discarded = false;             // then Discard & Exit was pressed
     bool boundShortened = false;        // the end's bound was brought down to kBoundSeconds
+    bool exportWhileFlying = false;     // an HTML report is exported once the disk holds (its write hangs)
     bool gaveUp = false;
     static constexpr int32_t kLastFrame = 3000;
     static constexpr int32_t kHoldFrom = 10;
@@ -243,6 +254,7 @@ struct EndScript {
             holding = true;
             // Nothing flown: the engineer quits straight away.
             if (road == Road_DiscardAndQuitUnflown) return Enter(Phase_Ask);
+            if (exportWhileFlying) StartHeldExport();
             app::SetMissionPaused(*mission, false);
             return;
         }
@@ -257,6 +269,9 @@ struct EndScript {
         app::SetMissionPaused(*mission, true);
         Enter(Phase_Ask);
     }
+
+    // The Export Center's HTML report, its save dialog answered with a file of the home's.
+    void StartHeldExport();
 
     void Ask() {
         if (Quitting()) {
@@ -372,6 +387,25 @@ struct EndScript {
         headingDrawn = tavrin::testing::SpelledInWindows("Leaving the Mission", muted);
     }
 };
+
+// The export's save dialog answers this path; the report is this text.
+std::string g_exportPath;
+constexpr const char* kReportText = "<!doctype html><html><body>the new report</body></html>\n";
+bool ChooseExportPath(void*, int32_t, std::string& path) {
+    path = g_exportPath;
+    return true;
+}
+std::string BuildTheReport(void*, int32_t) { return kReportText; }
+
+void EndScript::StartHeldExport() {
+    workspace::ActionTargets targets{};
+    targets.exporter = &mission->exporter;
+    workspace::ActionHostCallbacks callbacks{};
+    callbacks.chooseFile = ChooseExportPath;
+    callbacks.buildReport = BuildTheReport;
+    g_exportPath = (std::filesystem::path(std::getenv("HOME")) / "report.html").string();
+    workspace::ExportReport(targets, callbacks, workspace::ExportFile_HtmlReport);
+}
 
 TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFilesThereBefore) {
     TAVRIN_REQUIRE_GL_DISPLAY();
@@ -981,9 +1015,11 @@ TEST(EndWithDiskHung, AQuittingWindowEndsByItsBoundFromTheClick) {
             ui::CallOffWindowEnd();
         }
     } bound;
-    const struct { const char* name; int32_t road; int32_t restarts; const char* said; } kRows[] = {
-        {"Save & Quit", Road_SaveAndQuit, 0, "The file as it was before stands."},
-        {"Discard & Quit with runs to write", Road_DiscardAndQuitWithRuns, 1, "The runs file as it was before stands."},
+    const struct { const char* name; int32_t road; int32_t restarts; bool exporting; const char* said; } kRows[] = {
+        {"Save & Quit", Road_SaveAndQuit, 0, false, "The file as it was before stands."},
+        {"Discard & Quit with runs to write", Road_DiscardAndQuitWithRuns, 1, false, "The runs file as it was before stands."},
+        {"Discard & Quit with a mission's export on its way", Road_DiscardAndQuitWithRuns, 0, true,
+         "The export to \"report.html\" may not be kept: the disk had not finished writing it after "},
     };
     for (size_t row = 0; row < std::size(kRows); ++row) {
         const auto& r = kRows[row];
@@ -1012,6 +1048,7 @@ TEST(EndWithDiskHung, AQuittingWindowEndsByItsBoundFromTheClick) {
         script.mission = next.flown.get();
         script.road = r.road;
         script.restartsWanted = r.restarts;
+        script.exportWhileFlying = r.exporting;
         ::testing::internal::CaptureStderr();
         const app::MissionLoopResult left = app::testing::RunScriptedMissionLoop(shell, *next.flown, script, 1.0 / 60.0);
         const auto loopEnded = std::chrono::steady_clock::now();
@@ -1091,15 +1128,6 @@ struct FileOrFolderHung {
         g_holdFolders = false;
     }
 };
-
-// The export's save dialog answers this path; the report is this text.
-std::string g_exportPath;
-constexpr const char* kReportText = "<!doctype html><html><body>the new report</body></html>\n";
-bool ChooseExportPath(void*, int32_t, std::string& path) {
-    path = g_exportPath;
-    return true;
-}
-std::string BuildTheReport(void*, int32_t) { return kReportText; }
 
 }  // namespace
 
@@ -1216,4 +1244,227 @@ TEST(EndWithDiskHung, TheComposersSaveAndAnExportAreSaidAsTheirWriterSawThem) {
         }
         EXPECT_TRUE(WaitUntil([&] { return !WriteUnfinishedUnder(home.Path()); }, kHangSeconds));
     }
+}
+
+// [A screen's end, from the click] The window closed on a screen while a write is on its way: the
+// Composer's save (its own close waits for it), or a Validation Center export (the end waits for it after
+// the page is gone, its box drawn). With every flush hung, the settings' too, the program's end (the wait
+// for the write, then the settings' save at exit, as app/run_application.cpp ends) comes by the bound from
+// the click, on the steady clock the program keeps its bound on (the frames' own clock plays no part);
+// what the end says is what the disk holds. The bound is set as the engineer clicks, long enough that the
+// room it keeps for the last frames holds a loaded machine's.
+namespace {
+
+struct ScreenEndScript {
+    GLFWwindow* window = nullptr;
+    std::function<void()> startWrite;   // at the second frame
+    int32_t frame = 0;
+    bool closeAsked = false;
+    std::chrono::steady_clock::time_point clickedAt{}, lastFrame{};
+    double longestFrameSeconds = 0;
+    double boundSeconds = 4.0;
+    std::string boxSaid;                // the end's box, its muted text, once drawn
+    bool gaveUp = false;
+    void OnFrameStart() {
+        frame += 1;
+        const auto now = std::chrono::steady_clock::now();
+        if (frame > 3 && !closeAsked)
+            longestFrameSeconds = std::max(longestFrameSeconds, std::chrono::duration<double>(now - lastFrame).count());
+        lastFrame = now;
+        if (frame == 2) startWrite();
+        // The write has reached the disk, which holds it: the engineer closes the window, the bound set as
+        // the click comes (this frame's; the loop hears of it as the frame ends).
+        if (frame > 3 && !closeAsked && g_heldNow.load() >= 1) {
+            boundSeconds = std::min(kHangSeconds / 3, std::max(boundSeconds, 40 * longestFrameSeconds));
+            ui::SetExitSaveSeconds(boundSeconds, kHangSeconds);
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            clickedAt = now;
+            closeAsked = true;
+        }
+        if (frame >= EndScript::kLastFrame && !gaveUp) {
+            gaveUp = true;
+            HoldFlushes(false);
+        }
+    }
+    void OnRendered() {
+        if (!closeAsked || !boxSaid.empty()) return;
+        boxSaid = tavrin::testing::SpelledInWindows("Closing Tavrin###workspace_runs_leave", ui::ToU32Color(ui::MutedTextColor()));
+    }
+};
+
+}  // namespace
+
+TEST(EndWithDiskHung, AScreensEndEndsByItsBoundFromTheClick) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    app::testing::ScratchHomeLoopWindow loop("tavrin_screen_end_length", {"XDG_DOCUMENTS_DIR"});
+    app::testing::LoopWindow& shell = loop.shell;
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
+    struct Bound {
+        ~Bound() {
+            ui::SetExitSaveSeconds(0);
+            ui::CallOffWindowEnd();
+            platform::SetFileDialogs(nullptr);
+        }
+    } bound;
+    const struct { const char* name; bool composer; const char* said; } kRows[] = {
+        {"the Composer saving", true, "The scenario file "},
+        {"a Validation Center export on its way", false, "The export to \"e.csv\" may not be kept: "},
+    };
+    for (const auto& r : kRows) {
+        SCOPED_TRACE(r.name);
+        const std::filesystem::path home = loop.home.Path() / (r.composer ? "composer" : "validation");
+        std::filesystem::create_directories(home / "exports");
+        platform::testing::ScopedEnvironment environment;
+        environment.Set("HOME", home.string());
+        const std::filesystem::path file = home / "exports" / (r.composer ? "s.json" : "e.csv");
+        const std::filesystem::path settings = home / "settings" / "tavrin_workspace.ini";
+        std::filesystem::create_directories(settings.parent_path());
+        std::ofstream(settings, std::ios::binary) << "\n";
+        ui::UseSettingsFile(settings.string());
+        std::optional<HungDisk> disk;
+        disk.emplace();
+        platform::SetFileSyncObserver(HoldEveryFlushLong);
+        {
+            std::lock_guard<std::mutex> guard(g_lock);
+            g_hold = true;
+        }
+        screens::composer::ComposerScreenState composer;
+        mission::ScenarioDescription draft;
+        app::testing::ComposeRelay(draft);
+        validation::ValidationSession session;
+        validation::InitValidationSession(session);
+        app::testing::Answer answer;
+        answer.path = file.string();
+        platform::SetFileDialogs(&answer);
+        ScreenEndScript script;
+        script.window = shell.window;
+        script.startWrite = [&] {
+            const platform::OwnCodeOnWindowThread mark;
+            if (r.composer) screens::composer::StartComposerSave(composer, draft, file.string().c_str());
+            else validation::ExportBenchmarkCsv(shell.window, session);
+        };
+        ::testing::internal::CaptureStderr();
+        {
+            const app::testing::ScriptedFrames<ScreenEndScript> scripted(shell, script);
+            if (r.composer) screens::composer::RunScenarioComposer(shell.window, composer, draft, std::string());
+            else validation::RunValidationCenter(shell.window, session);
+            // The program's end (app/run_application.cpp): the writes on their way, then the settings.
+            app::WaitForWritesAtWindowEnd(shell.window, session.exporter);
+        }
+        ui::SaveSettingsFileNow();
+        platform::LetExportGo(session.exporter, true);
+        const auto ended = std::chrono::steady_clock::now();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
+        ASSERT_TRUE(script.closeAsked) << "the write never reached the disk\n" << log;
+        const double seconds = std::chrono::duration<double>(ended - script.clickedAt).count();
+        std::printf("[EndLength] %s: %.3f s from the click to the end (bound %g s; longest frame %.3f s)\n", r.name,
+                    seconds, script.boundSeconds, script.longestFrameSeconds);
+        EXPECT_FALSE(script.gaveUp) << "the window did not end until the disk came back";
+        EXPECT_LE(seconds, script.boundSeconds) << "the end outlasted its bound from the click\n" << log;
+        EXPECT_GE(seconds, script.boundSeconds / 2) << "the end did not wait for the disk\n" << log;
+        EXPECT_NE(log.find(std::string("[RealWorld] Tavrin closed before the disk finished. ") + r.said), std::string::npos)
+            << log;
+        EXPECT_NE(log.find("There was no file there before."), std::string::npos) << log;
+        EXPECT_NE(log.find("may not be saved"), std::string::npos) << log;
+        EXPECT_FALSE(std::filesystem::exists(file));
+        if (!r.composer) {
+            // While it waited, the box said for what.
+            EXPECT_NE(script.boxSaid.find(tavrin::testing::WithoutSpaces("Writing the export")), std::string::npos)
+                << script.boxSaid;
+            char note[96];
+            std::snprintf(note, sizeof note, "Tavrin closes once the export to \"e.csv\" is written, or after %g seconds",
+                          script.boundSeconds);
+            EXPECT_NE(script.boxSaid.find(tavrin::testing::WithoutSpaces(note)), std::string::npos) << script.boxSaid;
+        }
+        EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 0) << "a popup is still open";
+        ui::UseSettingsFile("");
+        ui::CallOffWindowEnd();
+        ui::SetExitSaveSeconds(0);
+        disk.reset();
+        EXPECT_TRUE(WaitUntil([&] { return !WriteUnfinishedUnder(home); }, kHangSeconds));
+    }
+}
+
+// [A Validation Center export on a slow disk] Every call of the export's write takes the disk 0.7 s, and the
+// window is closed while it is on its way: the end waits for it, its box drawn, and the file is written
+// whole before the program ends; nothing is said to be left. The first flush waits until the end's box
+// stands, so that the close comes before the write's end on any machine.
+namespace {
+std::atomic<bool> g_endBoxDrawn{false};
+std::atomic<int> g_slowCalls{0};
+int SlowDisk(const std::string& path, int error) {
+    if (path.find("e.csv") == std::string::npos && path.find("exports") == std::string::npos) return error;
+    if (g_slowCalls.fetch_add(1) == 0) WaitUntil([] { return g_endBoxDrawn.load(); }, kHangSeconds);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    return error;
+}
+struct SlowExportScript {
+    GLFWwindow* window = nullptr;
+    validation::ValidationSession* session = nullptr;
+    int32_t frame = 0;
+    bool closeAsked = false;
+    std::string boxSaid;
+    void OnFrameStart() {
+        frame += 1;
+        if (frame == 2) {
+            const platform::OwnCodeOnWindowThread mark;
+            validation::ExportBenchmarkCsv(window, *session);
+        }
+        if (frame == 3) {
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            closeAsked = true;
+        }
+    }
+    void OnRendered() {
+        if (!closeAsked || !boxSaid.empty()) return;
+        boxSaid = tavrin::testing::SpelledInWindows("Closing Tavrin###workspace_runs_leave", ui::ToU32Color(ui::MutedTextColor()));
+        g_endBoxDrawn = !boxSaid.empty();
+    }
+};
+}  // namespace
+
+TEST(EndWithDiskHung, AValidationCenterExportOnASlowDiskIsWrittenBeforeTheEnd) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    app::testing::ScratchHomeLoopWindow loop("tavrin_validation_export_slow", {"XDG_DOCUMENTS_DIR"});
+    app::testing::LoopWindow& shell = loop.shell;
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
+    const std::filesystem::path file = loop.home.Path() / "exports" / "e.csv";
+    std::filesystem::create_directories(file.parent_path());
+    validation::ValidationSession session;
+    validation::InitValidationSession(session);
+    app::testing::Answer answer;
+    answer.path = file.string();
+    platform::SetFileDialogs(&answer);
+    g_endBoxDrawn = false;
+    g_slowCalls = 0;
+    platform::SetFileSyncObserver(SlowDisk);
+    platform::SetFolderSyncObserver(SlowDisk);
+    SlowExportScript script;
+    script.window = shell.window;
+    script.session = &session;
+    ::testing::internal::CaptureStderr();
+    {
+        const app::testing::ScriptedFrames<SlowExportScript> scripted(shell, script);
+        validation::RunValidationCenter(shell.window, session);
+        app::WaitForWritesAtWindowEnd(shell.window, session.exporter);
+    }
+    const bool onItsWay = platform::ExportOnItsWay(session.exporter);
+    platform::LetExportGo(session.exporter, true);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    platform::SetFileSyncObserver(nullptr);
+    platform::SetFolderSyncObserver(nullptr);
+    platform::SetFileDialogs(nullptr);
+    glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
+    ui::CallOffWindowEnd();
+    EXPECT_FALSE(onItsWay) << "the end let the export go\n" << log;
+    EXPECT_GE(g_slowCalls.load(), 2) << "the slow disk was never asked";
+    EXPECT_TRUE(g_endBoxDrawn.load()) << "the end's box was never drawn";
+    EXPECT_NE(script.boxSaid.find(tavrin::testing::WithoutSpaces("Tavrin closes once the export to \"e.csv\" is written")),
+              std::string::npos)
+        << script.boxSaid;
+    EXPECT_EQ(log.find("Tavrin closed before the disk finished."), std::string::npos) << log;
+    EXPECT_EQ(log.find("[Files]"), std::string::npos) << log;
+    EXPECT_EQ(ReadAll(file).rfind("object,", 0), 0u) << ReadAll(file);
+    EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 0) << "a popup is still open";
 }
