@@ -279,7 +279,11 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
 
     const bool hasDeadline = options.timeoutSeconds > 0;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(hasDeadline ? options.timeoutSeconds : 0);
-    const WaitEnd waited = WaitForEnd(pid, captures, hasDeadline, deadline, options.stop, result);
+    WaitEnd waited = WaitForEnd(pid, captures, hasDeadline, deadline, options.stop, result);
+    // Ended by another thread's stop (it killed the child itself): said as stopped, not as killed.
+    bool stoppedMeanwhile = false;
+    StopDeadline(options.stop, stoppedMeanwhile);
+    if (waited == WaitEnd_Ended && stoppedMeanwhile) waited = WaitEnd_Stopped;
     if (waited != WaitEnd_Ended) {
         result.timedOut = waited == WaitEnd_TimedOut;
         result.stopped = waited == WaitEnd_Stopped;
