@@ -1,6 +1,5 @@
 #include "platform/private_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,6 +9,8 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/folder_listing.h"
 
 namespace tavrin::platform {
 namespace {
@@ -22,21 +23,11 @@ bool IsMkdtempLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 // `minimumAgeSeconds` and not held by its maker; never through a link. True when removed.
 bool RemoveUnheldFolder(int parentFd, const std::string& parent, const char* name, double minimumAgeSeconds,
                         std::time_t now) {
-    struct stat named {};
-    if (::fstatat(parentFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(named.st_mode) ||
-        named.st_uid != ::geteuid())
-        return false;
-    if (static_cast<double>(now - named.st_mtime) < minimumAgeSeconds) return false;
-    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = OpenUnheldStaleEntry(parentFd, name, S_IFDIR, minimumAgeSeconds, now);
     if (fd < 0) return false;
-    struct stat opened {};
-    bool removed = false;
-    if (::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        // Held by this sweep while it goes: a maker that opened it meanwhile waits for no one, and finds it gone.
-        std::error_code ignored;
-        removed = std::filesystem::remove_all(parent + "/" + name, ignored) > 0;
-    }
+    // Held by this sweep while it goes: a maker that opened it meanwhile finds it gone.
+    std::error_code ignored;
+    const bool removed = std::filesystem::remove_all(parent + "/" + name, ignored) > 0;
     ::close(fd);
     return removed;
 }
@@ -84,22 +75,9 @@ void RemovePrivateFolder(PrivateFolder& folder) {
 
 int RemoveStalePrivateFolders(std::string_view kind, double minimumAgeSeconds) {
     const std::string parent = TemporaryFolder();
-    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parentFd < 0) return 0;
-    DIR* listing = ::fdopendir(parentFd);
-    if (!listing) {
-        ::close(parentFd);
-        return 0;
-    }
-    const std::time_t now = std::time(nullptr);
-    int removed = 0;
-    while (const dirent* entry = ::readdir(listing)) {
-        if (IsPrivateFolderName(kind, entry->d_name) &&
-            RemoveUnheldFolder(parentFd, parent, entry->d_name, minimumAgeSeconds, now))
-            removed += 1;
-    }
-    ::closedir(listing);
-    return removed;
+    return CountFolderEntries(parent, [&](int parentFd, const char* name, std::time_t now) {
+        return IsPrivateFolderName(kind, name) && RemoveUnheldFolder(parentFd, parent, name, minimumAgeSeconds, now);
+    });
 }
 
 }  // namespace tavrin::platform

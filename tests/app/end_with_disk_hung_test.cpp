@@ -91,6 +91,15 @@ constexpr const char* kExitPrompt = "###workspace_exit_prompt";
 constexpr const char* kLeavePrompt = "Leaving the Mission###workspace_runs_leave";
 constexpr double kBoundSeconds = 1.0;
 
+// The end's bound for a test's scope: one no machine outlasts; the end called off as it goes.
+struct LongEndBound {
+    LongEndBound() { ui::SetExitSaveSeconds(kHangSeconds); }
+    ~LongEndBound() {
+        ui::SetExitSaveSeconds(0);
+        ui::CallOffWindowEnd();
+    }
+};
+
 // Every flush of a save waits here while `g_hold` is set (the disk hangs), and every read of a runs
 // file while `g_holdRunsReads` is, for the suite's hang bound at most; `g_heldNow` counts the saves and
 // reads waiting. A call the window's thread (`g_windowThread`, the test's) makes is not held: it is
@@ -629,13 +638,7 @@ TEST(EndWithDiskHung, AQuittingLeaveEndsAtTheBoundItPromises) {
     environment.Set("HOME", home.Path().string());
     environment.Unset("XDG_CONFIG_HOME");
     environment.Unset("XDG_DOCUMENTS_DIR");
-    struct LongBound {
-        LongBound() { ui::SetExitSaveSeconds(kHangSeconds); }
-        ~LongBound() {
-            ui::SetExitSaveSeconds(0);
-            ui::CallOffWindowEnd();
-        }
-    } longBound;
+    const LongEndBound longBound;
     const struct { const char* name; double boundsSpent; bool ended; } kRows[] = {
         {"half the bound spent", 0.5, false},
         {"a bound and a half spent", 1.5, true},
@@ -721,13 +724,7 @@ void SetWordBack(app::MissionLeaving& leaving, double seconds) {
 }  // namespace
 
 TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
-    struct LongBound {
-        LongBound() { ui::SetExitSaveSeconds(kHangSeconds); }
-        ~LongBound() {
-            ui::SetExitSaveSeconds(0);
-            ui::CallOffWindowEnd();
-        }
-    } longBound;
+    const LongEndBound longBound;
     constexpr const char* kOld = "{\"the file as it was\": true}\n";
     enum Save { Save_None = 0, Save_Session, Save_Chosen };
     enum Held { Held_Runs = 1, Held_Chosen = 2, Held_Copy = 4, Held_Session = 8 };
@@ -1132,13 +1129,7 @@ struct FileOrFolderHung {
 }  // namespace
 
 TEST(EndWithDiskHung, TheComposersSaveAndAnExportAreSaidAsTheirWriterSawThem) {
-    struct LongBound {
-        LongBound() { ui::SetExitSaveSeconds(kHangSeconds); }
-        ~LongBound() {
-            ui::SetExitSaveSeconds(0);
-            ui::CallOffWindowEnd();
-        }
-    } longBound;
+    const LongEndBound longBound;
     constexpr const char* kOld = "{\"the file as it was\": true}\n";
     struct Row {
         const char* name;

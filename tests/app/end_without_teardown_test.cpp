@@ -39,6 +39,7 @@
 #include "platform/read_beside_frame.h"
 #include "tests/app/program_under_test.h"
 #include "tests/platform/bounded_wait.h"
+#include "tests/platform/process_runs.h"
 #include "ui/settings_file.h"
 #include "workspace/core/action_exports.h"
 
@@ -83,6 +84,33 @@ TeardownWitness& Witness() {
     return witness;
 }
 
+// This test program started again on the test `test` of this suite, as the child that plays the end
+// (`environment`: env's options and assignments before it), and waited for a bound no machine outlasts
+// (then killed): whether it ended, its wait status, and what it said.
+struct PlayedEnd {
+    bool ended = false;
+    int raw = 0;
+    std::string said;
+};
+PlayedEnd PlayTheEndInAChild(std::vector<std::string> environment, const char* test, const std::string& errors) {
+    PlayedEnd end;
+    environment.insert(environment.begin(), "env");
+    environment.push_back(std::filesystem::read_symlink("/proc/self/exe").string());
+    environment.push_back(std::string("--gtest_filter=EndWithoutTeardown.") + test);
+    pid_t pid = -1;
+    if (tavrin::testing::SpawnProgram(environment, errors, pid) != 0) return end;
+    end.ended = WaitUntil([&] { return ::waitpid(pid, &end.raw, WNOHANG) == pid; }, kHangSeconds);
+    if (!end.ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    std::ifstream in(errors);
+    std::stringstream text;
+    text << in.rdbuf();
+    end.said = text.str();
+    return end;
+}
+
 // The child's part, played in the folder `folder` when the test below starts this program again as
 // the child.
 void PlayTheEndAsTheChild(const char* folder) {
@@ -123,25 +151,11 @@ TEST(EndWithoutTeardown, ASaveLeftBehindNeverMeetsTheTeardown) {
     const std::string folder = tavrin::testing::RunningTestFolder("end_without_teardown");
     std::filesystem::remove_all(folder + "/files");
     std::filesystem::create_directories(folder + "/files");
-    const std::string errors = folder + "/child.stderr.txt";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    pid_t pid = -1;
-    ASSERT_EQ(tavrin::testing::SpawnProgram({"env", std::string(kChildFolder) + "=" + folder + "/files", "HOME=" + folder,
-                                     self, "--gtest_filter=EndWithoutTeardown.ASaveLeftBehindNeverMeetsTheTeardown"},
-                                    errors, pid),
-              0);
-    int raw = 0;
-    const bool ended = WaitUntil([&] { return ::waitpid(pid, &raw, WNOHANG) == pid; }, kHangSeconds);
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-    std::ifstream in(errors);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string said = text.str();
-    ASSERT_TRUE(ended) << "the program's end waited for the save left behind\n" << said;
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the end's exit status\n" << said;
+    const PlayedEnd end = PlayTheEndInAChild({std::string(kChildFolder) + "=" + folder + "/files", "HOME=" + folder},
+                                             "ASaveLeftBehindNeverMeetsTheTeardown", folder + "/child.stderr.txt");
+    const std::string& said = end.said;
+    ASSERT_TRUE(end.ended) << "the program's end waited for the save left behind\n" << said;
+    EXPECT_TRUE(WIFEXITED(end.raw) && WEXITSTATUS(end.raw) == 0) << "the end's exit status\n" << said;
     EXPECT_NE(said.find(kSaidBeforeTheEnd), std::string::npos) << "what was said before the end was lost\n" << said;
     EXPECT_EQ(said.find("the end came back"), std::string::npos) << said;
     EXPECT_EQ(said.find("the teardown ran"), std::string::npos) << said;
@@ -199,15 +213,6 @@ void PlayThePdfEndAsTheChild(const std::string& folder) {
     std::exit(0);
 }
 
-bool ProcessRuns(pid_t pid) {
-    if (::kill(pid, 0) != 0) return false;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t close = line.rfind(')');
-    return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
-}
-
 }  // namespace
 
 TEST(EndWithoutTeardown, APdfExportsBrowserNeverOutlivesTheProgram) {
@@ -225,32 +230,18 @@ TEST(EndWithoutTeardown, APdfExportsBrowserNeverOutlivesTheProgram) {
                    "echo $$ > \"" << pidFile << "\"\nexec sleep 600\n";
     }
     std::filesystem::permissions(folder + "/files/helpers/microsoft-edge", std::filesystem::perms::owner_all);
-    const std::string errors = folder + "/pdf-child.stderr.txt";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    pid_t pid = -1;
-    ASSERT_EQ(tavrin::testing::SpawnProgram({"env", "-u", "XDG_CONFIG_HOME", "-u", "XDG_DOCUMENTS_DIR",
-                                             std::string(kPdfChildFolder) + "=" + folder + "/files",
-                                             "HOME=" + folder + "/files", "TMPDIR=" + folder + "/files/tmp",
-                                             "PATH=" + folder + "/files/helpers:/usr/bin:/bin", self,
-                                             "--gtest_filter=EndWithoutTeardown.APdfExportsBrowserNeverOutlivesTheProgram"},
-                                            errors, pid),
-              0);
-    int raw = 0;
-    const bool ended = WaitUntil([&] { return ::waitpid(pid, &raw, WNOHANG) == pid; }, kHangSeconds);
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-    std::ifstream in(errors);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string said = text.str();
-    ASSERT_TRUE(ended) << said;
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << said;
+    const PlayedEnd end = PlayTheEndInAChild({"-u", "XDG_CONFIG_HOME", "-u", "XDG_DOCUMENTS_DIR",
+                                              std::string(kPdfChildFolder) + "=" + folder + "/files",
+                                              "HOME=" + folder + "/files", "TMPDIR=" + folder + "/files/tmp",
+                                              "PATH=" + folder + "/files/helpers:/usr/bin:/bin"},
+                                             "APdfExportsBrowserNeverOutlivesTheProgram", folder + "/pdf-child.stderr.txt");
+    const std::string& said = end.said;
+    ASSERT_TRUE(end.ended) << said;
+    EXPECT_TRUE(WIFEXITED(end.raw) && WEXITSTATUS(end.raw) == 0) << said;
     pid_t browser = 0;
     std::ifstream(pidFile) >> browser;
     ASSERT_GT(browser, 0) << "the browser never started\n" << said;
-    const bool outlived = ProcessRuns(browser);
+    const bool outlived = platform::testing::ProcessRuns(browser);
     if (outlived) ::kill(-browser, SIGKILL);
     EXPECT_FALSE(outlived) << "the browser outlived the program";
     // Nothing of the print is left in the temporary folder, nor under the name chosen.

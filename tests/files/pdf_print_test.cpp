@@ -14,6 +14,7 @@
 
 #include "files/text_file.h"
 #include "platform/child_process.h"
+#include "tests/platform/process_runs.h"
 #include "tests/files/file_test_helpers.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/loopback_http_server.h"
@@ -30,15 +31,7 @@ void WriteScript(const fs::path& path, const std::string& body) {
     fs::permissions(path, fs::perms::owner_all);
 }
 
-// True while a process with this id still runs (a zombie counts as gone).
-bool ProcessAlive(pid_t pid) {
-    if (::kill(pid, 0) != 0) return errno != ESRCH;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t close = line.rfind(')');
-    return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
-}
+using tavrin::platform::testing::ProcessRuns;
 
 }  // namespace
 
@@ -164,8 +157,8 @@ TEST(PdfPrint, HangingBrowserIsStoppedWithItsWholeGroup) {
     ASSERT_FALSE(pidText.empty()) << "the browser never started its helper";
     const pid_t helper = static_cast<pid_t>(std::stol(pidText));
     using tavrin::platform::testing::kHangSeconds;
-    tavrin::platform::testing::WaitUntil([&] { return !ProcessAlive(helper); }, kHangSeconds);
-    EXPECT_FALSE(ProcessAlive(helper));
+    tavrin::platform::testing::WaitUntil([&] { return !ProcessRuns(helper); }, kHangSeconds);
+    EXPECT_FALSE(ProcessRuns(helper));
 }
 
 TEST(PdfPrint, FailuresSayWhyAndKeepTheEarlierPdf) {
