@@ -1126,6 +1126,13 @@ struct FileOrFolderHung {
     }
 };
 
+// The write has reached the hold, as its writer noted it: its file's flush (the rename not asked), or its
+// folder's (the rename made).
+bool HeldAt(const platform::AtomicWriteNote& note, bool folderHeld) {
+    const int32_t step = platform::ReadWriteNote(note).step;
+    return g_heldNow.load() >= 1 && step == (folderHeld ? platform::AtomicStep_Replaced : platform::AtomicStep_Begun);
+}
+
 }  // namespace
 
 TEST(EndWithDiskHung, TheComposersSaveAndAnExportAreSaidAsTheirWriterSawThem) {
@@ -1154,9 +1161,11 @@ TEST(EndWithDiskHung, TheComposersSaveAndAnExportAreSaidAsTheirWriterSawThem) {
         {"an export, its flush held", false, false, true, "The file as it was before stands.", false},
         {"an export where none was, its flush held", false, false, false, "There was no file there before.", false},
     };
-    for (const Row& r : kRows) {
+    for (size_t row = 0; row < std::size(kRows); ++row) {
+        const Row& r = kRows[row];
         SCOPED_TRACE(r.name);
-        platform::testing::ScratchFolder home("tavrin_end_composer_export");
+        // A home of the row's own: a write an earlier row left on its way lands in its own folder.
+        platform::testing::ScratchFolder home("tavrin_end_composer_export_" + std::to_string(row));
         platform::testing::ScopedEnvironment environment;
         environment.Set("HOME", home.Path().string());
         environment.Unset("XDG_CONFIG_HOME");
@@ -1172,7 +1181,8 @@ TEST(EndWithDiskHung, TheComposersSaveAndAnExportAreSaidAsTheirWriterSawThem) {
                 mission::ScenarioDescription draft;
                 app::testing::ComposeRelay(draft);
                 screens::composer::StartComposerSave(state, draft, file.string().c_str());
-                ASSERT_TRUE(WaitUntil([] { return g_heldNow.load() >= 1; }, kHangSeconds)) << draft.saveStatus;
+                ASSERT_TRUE(WaitUntil([&] { return HeldAt(*state.saving->note, r.folderHeld); }, kHangSeconds))
+                    << draft.saveStatus;
                 // The close request, then the engineer's click set back past the bound.
                 ASSERT_TRUE(screens::composer::WaitForComposerSave(state, screens::composer::ComposerAfterSave_Close));
                 state.closeAsked -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -1198,7 +1208,7 @@ TEST(EndWithDiskHung, TheComposersSaveAndAnExportAreSaidAsTheirWriterSawThem) {
                 g_exportPath = file.string();
                 workspace::ExportReport(targets, callbacks, workspace::ExportFile_HtmlReport);
                 ASSERT_TRUE(platform::ExportOnItsWay(mission.exporter));
-                ASSERT_TRUE(WaitUntil([] { return g_heldNow.load() >= 1; }, kHangSeconds));
+                ASSERT_TRUE(WaitUntil([&] { return HeldAt(mission.exporter.seen->file, r.folderHeld); }, kHangSeconds));
                 app::MissionLeaving leaving;
                 app::BeginLeavingMission(mission, leaving, true);
                 ASSERT_TRUE(leaving.waitingForExport);
