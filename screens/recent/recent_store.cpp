@@ -208,7 +208,11 @@ static RecentFilesLook& FilesLook() {
     return look;
 }
 
-static void ForgetRecentFilesSeen() { FilesLook().seen.clear(); }
+// A look still on its way was started for the list forgotten: it answers nothing for the next one.
+static void ForgetRecentFilesSeen() {
+    FilesLook().seen.clear();
+    platform::LeaveRead(FilesLook().onItsWay);
+}
 
 static void TakeInFilesLook() {
     RecentFilesLook& look = FilesLook();
