@@ -347,8 +347,11 @@ struct SaveAndQuitFrames {
 // A home of the test's own with Earth Orbit saved at T+7.1 s as the newest recent mission; then the
 // program's next start on the shell's window: the recent list as the settings file gave it, nothing
 // of its files looked at yet.
+// The mouse is the script's alone: other programs on the X server move its pointer and focus.
 struct SavedEarthOrbitHome {
     app::testing::ScratchHomeLoopWindow loop;
+    app::testing::LoopWindow& shell = loop.shell;
+    std::unique_ptr<app::testing::ScriptedPointer> pointer;
     std::unique_ptr<screens::LauncherState> launcher = std::make_unique<screens::LauncherState>();
     std::string session;
     double savedClock = 0.0;
@@ -356,7 +359,9 @@ struct SavedEarthOrbitHome {
 
     explicit SavedEarthOrbitHome(const char* name) : loop(name, {"XDG_DOCUMENTS_DIR", "TAVRIN_SCENARIO"}) {}
     void SetUp() {
-        ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(loop.shell));
+        ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
+        pointer = std::make_unique<app::testing::ScriptedPointer>(shell.window);
+        pointer->enter(shell.window, GLFW_TRUE);
         screens::InitLauncherState(*launcher);
         screens::RegisterLauncherSettings(*launcher);
         session = SaveFlownEarthOrbit(*launcher);
@@ -367,7 +372,10 @@ struct SavedEarthOrbitHome {
         screens::UnregisterLauncherSettings();
         screens::RegisterLauncherSettings(*launcher);
     }
-    ~SavedEarthOrbitHome() { screens::UnregisterLauncherSettings(); }
+    ~SavedEarthOrbitHome() {
+        pointer.reset();
+        screens::UnregisterLauncherSettings();
+    }
 };
 
 // RunScreenFlow as RunApplication runs it (the window's mark up), under the launcher's script.
@@ -393,9 +401,7 @@ TEST(ContinueRoad, ASlowSessionsFolderContinuesTheSavedMissionNeverAFreshOne) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     SavedEarthOrbitHome home("tavrin_continue_slow_sessions");
     ASSERT_NO_FATAL_FAILURE(home.SetUp());
-    app::testing::LoopWindow& shell = home.loop.shell;
-    const app::testing::ScriptedPointer pointer(shell.window);
-    pointer.enter(shell.window, GLFW_TRUE);
+    app::testing::LoopWindow& shell = home.shell;
     const std::string sessions = platform::DocumentsFolder(platform::kSessionsFolder).string();
     tavrin::testing::HoldOpeningsUnder(sessions.c_str());
 
@@ -442,9 +448,7 @@ TEST(ContinueRoad, ASessionWhoseOpeningHangsLeavesTheWindowDrawingAndClosing) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     SavedEarthOrbitHome home("tavrin_continue_session_hung");
     ASSERT_NO_FATAL_FAILURE(home.SetUp());
-    app::testing::LoopWindow& shell = home.loop.shell;
-    const app::testing::ScriptedPointer pointer(shell.window);
-    pointer.enter(shell.window, GLFW_TRUE);
+    app::testing::LoopWindow& shell = home.shell;
     screens::WaitForRecentFilesLook(*home.launcher);  // the saved state has been seen
     const std::string before = tavrin::app::testing::ReadAll(home.session);
     tavrin::testing::HoldOpeningsUnder(home.session.c_str());
