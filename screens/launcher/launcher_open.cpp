@@ -192,8 +192,9 @@ static bool TakeHeldContinue(LauncherScreenState& screen, const LauncherState& s
     const RecentMission& held = *screen.continueHeld;
     const std::string title = engine::core::QuotedForSentence(RecentTitle(held));
     if (!ListNamesSession(state, held.sessionPath)) {
-        // Taken off the list meanwhile (in another window): no look will name its saved state again.
-        SayNotOpened(screen, title + " was not continued: it is no longer among your recent missions.");
+        // Taken off the list meanwhile, or given another saved state by another window: no look will
+        // name the one clicked again, and another is not taken up in its place.
+        SayNotOpened(screen, title + " was not continued: your recent missions changed meanwhile. Choose it again.");
         screen.continueHeld.reset();
         return true;
     }

@@ -347,6 +347,21 @@ TEST_F(LauncherTest, ContinuingWaitsForTheLookAndDependsOnTheSessionFileOnly) {
         if (c.notice == nullptr) EXPECT_EQ(screen.notice, "") << c.name;
         else EXPECT_EQ(screen.notice.rfind(c.notice, 0), 0u) << c.name << ": " << screen.notice;
     }
+
+    // Clicked before the look, and taken off the list before it landed: nothing is taken up.
+    UnregisterLauncherSettings();
+    InitLauncherState(state);
+    AddRecentByKey(state, "earth-orbit", 1);
+    std::strcpy(state.entries[0].sessionPath, readable.c_str());
+    RegisterLauncherSettings(state);
+    LauncherResult result = FreshResult();
+    OpenRecentMission(screen, state.entries[0], result);
+    ASSERT_TRUE(screen.continueHeld);
+    RemoveRecentMission(state, 0);
+    FinishRecentMissionOpen(screen, state, result);
+    EXPECT_FALSE(screen.continueHeld || screen.resuming);
+    EXPECT_FALSE(result.resume || result.startTemplate);
+    EXPECT_EQ(screen.notice, "\"Earth Orbit\" was not continued: your recent missions changed meanwhile. Choose it again.");
 }
 
 TEST_F(LauncherTest, OpenScenarioDialogRoads) {
