@@ -17,6 +17,7 @@
 #include "mission/calendar_text.h"
 #include "mission/composition.h"
 #include "screens/composer/composer_checks.h"
+#include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_files.h"
 #include "screens/composer/composer_frame.h"
