@@ -557,6 +557,60 @@ TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
     SavePicture("test-launcher-card/saved_and_left_unsaved.png");
 }
 
+// The Welcome card says where continuing its mission stands before anything is clicked: the saved
+// state being looked for (its button, CONTINUE MISSION, then waits for the look), there, or found gone,
+// said in a sentence, the button then offering the fresh start by its name.
+TEST_F(LauncherInput, TheContinueCardSaysWhatItsButtonDoesBeforeItIsClicked) {
+    tavrin::platform::testing::ScratchFolder folder("tavrin_continue_card");
+    const tavrin::testing::OpeningsLetGoAtEnd letGo;
+    struct Case {
+        const char* name;
+        bool there;          // the saved state is there
+        bool looked;         // the look at it has landed (else the disk holds it)
+        const char* muted;   // what the card's muted line says of it; null: nothing
+        const char* warning; // what it says as a warning; null: nothing
+        const char* label;   // the button
+    };
+    const Case cases[] = {
+        {"being looked for", true, false, "Checkingthesavedmission", nullptr, "CONTINUEMISSION"},
+        {"there", true, true, nullptr, nullptr, "CONTINUEMISSION"},
+        {"found gone", false, true, nullptr, "Itssavedstatecannotbeopened:RUNAGAINstartsitfromthebeginning.",
+         "RUNAGAIN"},
+    };
+    const tavrin::ui::UiFontSet& fonts = tavrin::ui::GetUiFonts();
+    const float dense = tavrin::ui::FontScale(fonts.dense, 14.0f), bold = tavrin::ui::FontScale(fonts.bold, 12.0f);
+    for (const Case& c : cases) {
+        const std::filesystem::path session = folder.Path() / "earth-orbit.session.json";
+        std::filesystem::remove(session);
+        if (c.there) std::ofstream(session) << "{}\n";
+        UnregisterLauncherSettings();
+        InitLauncherState(state);
+        RegisterLauncherSettings(state);
+        AddRecentByKey(state, "earth-orbit", 100);
+        tavrin::engine::core::CopyTextField(state.entries[0].sessionPath, sizeof state.entries[0].sessionPath,
+                                            session.c_str());
+        if (c.looked) WaitForRecentFilesLook(state);
+        tavrin::testing::HoldOpeningsUnder(c.looked ? nullptr : folder.Path().c_str());
+        screen.currentPage = LauncherPage_Welcome;
+        Frame();
+        tavrin::testing::BakeLetters(fonts.dense, dense);
+        tavrin::testing::BakeLetters(fonts.bold, bold);
+        for (int i = 0; i < 10 && (i == 0 || !tavrin::testing::DrawnGlyphsAreCurrent()); ++i) Frame();
+        const std::string muted = tavrin::testing::SpelledGlyphs(
+            tavrin::ui::ToU32Color(tavrin::ui::GetKitColor(tavrin::ui::KitColor_MutedText)), fonts.dense, dense);
+        const std::string warned =
+            tavrin::testing::SpelledGlyphs(tavrin::ui::ToU32Color(tavrin::ui::DangerColor(1.0f)), fonts.dense, dense);
+        EXPECT_EQ(muted.find("Checkingthesavedmission") != std::string::npos, c.muted != nullptr) << c.name << ": " << muted;
+        EXPECT_EQ(c.warning ? warned.find(c.warning) != std::string::npos : warned.empty(), true) << c.name << ": " << warned;
+        bool labelled = false;
+        for (const tavrin::testing::SpelledLine& line : tavrin::testing::SpelledGlyphLines(
+                 tavrin::ui::ToU32Color(tavrin::ui::ButtonColorsFor(0).text), fonts.bold, bold))
+            labelled = labelled || line.text == c.label;
+        EXPECT_TRUE(labelled) << c.name << ": no button reads " << c.label;
+        tavrin::testing::HoldOpeningsUnder(nullptr);
+    }
+}
+
 // A mission named twice in the settings file: the newer copy saved a state of its own, the older one
 // kept where it was left with the time of another saved state. Read at start-up, the card shows the
 // one entry, left at the older copy's time, and names no saved state's time: the older copy's is not
