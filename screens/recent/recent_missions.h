@@ -188,7 +188,6 @@ enum RecentFileLook : int32_t {
 RecentFileLook LookedAtRecentFile(const char* path);
 // True only once a look saw the file there.
 bool RecentFileSeen(const char* path);
-bool RecentSessionSeen(const RecentMission& entry);
 // The entry has a saved state, and a look found it cannot be opened: the mission can only start afresh.
 bool RecentSessionLost(const RecentMission& entry);
 // What the last look saw of a report's file: NotThere also for a path that names no report

@@ -244,8 +244,6 @@ RecentFileLook LookedAtRecentFile(const char* path) {
 
 bool RecentFileSeen(const char* path) { return LookedAtRecentFile(path) == RecentFileLook_There; }
 
-bool RecentSessionSeen(const RecentMission& entry) { return RecentFileSeen(entry.sessionPath); }
-
 bool RecentSessionLost(const RecentMission& entry) {
     return LookedAtRecentFile(entry.sessionPath) == RecentFileLook_NotThere;
 }

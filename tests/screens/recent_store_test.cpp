@@ -786,7 +786,7 @@ TEST_F(RecentStoreTest, AFifoInTheListIsAnsweredAtOnce) {
         RefreshRecentAvailabilityAt(state, true, 1.0);
         WaitForRecentFilesLook(state);
         return RecentReportCanOpen(state.entries[0].reportPath) || RecentSessionIsThere(state.entries[0]) ||
-               LookedAtRecentReport(state.entries[0].reportPath) == RecentFileLook_There || RecentSessionSeen(state.entries[0]) ||
+               LookedAtRecentReport(state.entries[0].reportPath) == RecentFileLook_There || RecentFileSeen(state.entries[0].sessionPath) ||
                GetRecentStore().available[0];
     });
     // A generous wait: the answer needs no I/O at all. Should it hang, a writer releases it.
