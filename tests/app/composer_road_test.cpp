@@ -34,6 +34,7 @@
 #include "screens/recent/recent_missions.h"
 #include "platform/file_dialogs.h"
 #include "platform/folders.h"
+#include "platform/window_thread_mark.h"
 #include "tests/app/no_keys.h"
 #include "workspace/core/action_exports.h"
 #include "workspace/core/snapshot.h"
@@ -196,7 +197,10 @@ bool ContinueEntry(screens::LauncherState& launcher, const screens::RecentMissio
     auto screen = std::make_unique<screens::LauncherScreenState>();
     screens::InitLauncherScreenState(*screen);
     screens::WaitForRecentFilesLook(launcher);  // the launcher's look at its entries' files, landed
-    screens::OpenRecentMission(*screen, entry, result);
+    {
+        const platform::OwnCodeOnWindowThread mark;  // the click's own road, watched by the strict mode
+        screens::OpenRecentMission(*screen, entry, result);
+    }
     if (!result.resume) {
         notice = "the entry was not taken up";
         return false;

@@ -79,15 +79,12 @@ inline void OpenLoopWindow(LoopWindow& shell) {
 //   ScratchHomeLoopWindow loop("tavrin_my_test");
 //   ASSERT_NO_FATAL_FAILURE(OpenLoopWindow(loop.shell));
 struct ScratchHomeLoopWindow {
-    tavrin::platform::testing::ScratchFolder home;
-    tavrin::platform::testing::ScopedEnvironment environment;
+    tavrin::platform::testing::ScratchHome home;
     LoopWindow shell;
 
     explicit ScratchHomeLoopWindow(const char* homeName, std::initializer_list<const char*> alsoUnset = {})
-        : home(homeName) {
-        environment.Set("HOME", home.Path().string());
-        for (const char* name : {"XDG_CONFIG_HOME", "TAVRIN_DEV_CAPTURE", "TAVRIN_DEV_SCREEN"}) environment.Unset(name);
-        for (const char* name : alsoUnset) environment.Unset(name);
+        : home(homeName, {"TAVRIN_DEV_CAPTURE", "TAVRIN_DEV_SCREEN"}) {
+        for (const char* name : alsoUnset) home.environment.Unset(name);
     }
 };
 

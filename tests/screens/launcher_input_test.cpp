@@ -65,8 +65,7 @@ TEST_F(LauncherInput, ShortcutsChooseAndNavigate) {
     std::strcpy(description.scenarioName, "Picked");
     char message[256] = {};
     ASSERT_GE(mission::AddCraft(description, *mission::FindCatalogEntry("earth"), message, sizeof message), 0);
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-launcher-input";
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path& folder = home.Path();
     dialogs.answer = (folder / "picked.json").string();
     ASSERT_TRUE(tavrin::files::SaveScenario(description, dialogs.answer.c_str(), message, sizeof message)) << message;
     PressKeys(ImGuiKey_O, true);
@@ -81,8 +80,7 @@ TEST_F(LauncherInput, ShortcutsChooseAndNavigate) {
 // on whatever page it is.
 TEST_F(LauncherInput, ChosenFileThatDoesNotOpenIsSaid) {
     screen.currentPage = LauncherPage_Templates;
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-launcher-input";
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path& folder = home.Path();
     const std::filesystem::path damaged = folder / "damaged.json";
     {
         std::FILE* file = std::fopen(damaged.c_str(), "wb");
@@ -154,17 +152,15 @@ ImVec2 FindLastReportButton(const std::function<void()>& frame) {
 // OPEN LAST REPORT says why when the report does not open: here the desktop's opener cannot be started
 // (no program on the search path), clicked for real; and, by the same call, the report gone by then.
 TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
-    tavrin::platform::testing::ScratchFolder folder("tavrin_last_report");
-    const std::filesystem::path report = folder.Path() / "mission_report.html";
+    const std::filesystem::path report = home.Path() / "mission_report.html";
     std::ofstream(report) << "<html></html>\n";
-    std::filesystem::create_directories(folder.Path() / "no-programs");
+    std::filesystem::create_directories(home.Path() / "no-programs");
     tavrin::platform::testing::ScopedEnvironment environment;
-    environment.Set("PATH", (folder.Path() / "no-programs").string());
+    environment.Set("PATH", (home.Path() / "no-programs").string());
     AddRecentByKey(state, "earth-orbit", 100);
     tavrin::engine::core::CopyTextField(state.entries[0].reportPath, sizeof state.entries[0].reportPath,
                                         report.c_str());
-    RefreshRecentAvailability(state, true);
-    WaitForRecentFilesLook(state);
+    WaitForRecentFilesLook(state);  // the launcher's look at its entries' files, landed
     Frame();
     const ImVec2 button = FindLastReportButton([this] { Frame(); });
     ASSERT_GE(button.x, 0.0f) << "OPEN LAST REPORT was not found";
@@ -176,7 +172,10 @@ TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
 
     std::filesystem::remove(report);
     WaitForRecentFilesLook(state);  // the launcher's next look sees it gone
-    OpenRecentReport(screen, report.c_str());
+    {
+        const tavrin::platform::OwnCodeOnWindowThread mark;  // the button's own road
+        OpenRecentReport(screen, report.c_str());
+    }
     EXPECT_EQ(screen.notice, "The report \"mission_report.html\" could not be opened: The file is not there any more.");
 }
 
@@ -184,18 +183,16 @@ TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
 // (status 4). The click's frame does not wait for it: the frames run on while it runs, and the frame
 // after it ended says so, in plain words, on the status line, in the notice above the card.
 TEST_F(LauncherInput, AnOpenerThatFailsAfterStartingIsSaid) {
-    tavrin::platform::testing::ScratchFolder folder("tavrin_last_report_fails");
-    const std::filesystem::path report = folder.Path() / "mission_report.html";
+    const std::filesystem::path report = home.Path() / "mission_report.html";
     std::ofstream(report) << "<html></html>\n";
-    const std::filesystem::path release = folder.Path() / "release";
+    const std::filesystem::path release = home.Path() / "release";
     tavrin::platform::testing::ScopedEnvironment environment;
-    tavrin::platform::testing::ProgramStubs stubs(folder.Path(), environment);
+    tavrin::platform::testing::ProgramStubs stubs(home.Path(), environment);
     stubs.Add("xdg-open", "while [ ! -e '" + release.string() + "' ]; do sleep 0.01; done; exit 4");
     AddRecentByKey(state, "earth-orbit", 100);
     tavrin::engine::core::CopyTextField(state.entries[0].reportPath, sizeof state.entries[0].reportPath,
                                         report.c_str());
-    RefreshRecentAvailability(state, true);
-    WaitForRecentFilesLook(state);
+    WaitForRecentFilesLook(state);  // the launcher's look at its entries' files, landed
     Frame();
     const ImVec2 button = FindLastReportButton([this] { Frame(); });
     ASSERT_GE(button.x, 0.0f) << "OPEN LAST REPORT was not found";
@@ -283,10 +280,9 @@ LinkNoticeGlyphs ReadLinkNotice(const std::function<void()>& frame) {
 // open and why, in plain words, on the page above the guides, where it was clicked, with the link to
 // copy; and nowhere else: not on the status line, not on another page.
 TEST_F(LauncherInput, AGuideThatDoesNotOpenIsSaidWhereItWasClicked) {
-    tavrin::platform::testing::ScratchFolder folder("tavrin_guide_fails");
-    const std::filesystem::path release = folder.Path() / "release";
+    const std::filesystem::path release = home.Path() / "release";
     tavrin::platform::testing::ScopedEnvironment environment;
-    tavrin::platform::testing::ProgramStubs stubs(folder.Path(), environment);
+    tavrin::platform::testing::ProgramStubs stubs(home.Path(), environment);
     stubs.Add("xdg-open", "while [ ! -e '" + release.string() + "' ]; do sleep 0.01; done; exit 4");
     screen.currentPage = LauncherPage_Docs;
     Frame();
@@ -397,8 +393,7 @@ TEST_F(LauncherInput, AHelpMenuPageThatDoesNotOpenIsSaid) {
 TEST_F(LauncherInput, ANoticeIsSaidUntilTheNextAction) {
     // A folder of this process's own: another copy of the test writing the same file meanwhile would
     // change what its first open says.
-    const tavrin::platform::testing::ScratchFolder scratch("tavrin_notice_moment");
-    const std::filesystem::path& folder = scratch.Path();
+    const std::filesystem::path& folder = home.Path();
     const std::filesystem::path damaged = folder / "damaged-moment.json";
     std::ofstream(damaged) << "{\"bodies\": [";
     const std::filesystem::path noTle = folder / "shopping.tle";
@@ -470,13 +465,11 @@ TEST_F(LauncherInput, ANoticeIsSaidUntilTheNextAction) {
 // A report recorded for the entry that has moved since: the button stays off, and its tooltip says the
 // report moved, where it was, instead of saying none was ever written.
 TEST_F(LauncherInput, AReportThatMovedIsSaidAsMoved) {
-    tavrin::platform::testing::ScratchFolder folder("tavrin_last_report_moved");
-    const std::filesystem::path report = folder.Path() / "mission_report.html";
+    const std::filesystem::path report = home.Path() / "mission_report.html";
     AddRecentByKey(state, "earth-orbit", 100);
     tavrin::engine::core::CopyTextField(state.entries[0].reportPath, sizeof state.entries[0].reportPath,
                                         report.c_str());
-    RefreshRecentAvailability(state, true);
-    WaitForRecentFilesLook(state);
+    WaitForRecentFilesLook(state);  // the launcher's look at its entries' files, landed
     const std::string moved = "The last report is no longer at \"" + report.string() +
                               "\". It was moved or deleted; File > Export in the workspace writes a new one.";
     EXPECT_EQ(LastReportMissingNote(state.entries[0]), moved);
@@ -522,8 +515,7 @@ std::string CardTimesDrawn(const std::function<void()>& frame) {
 // The card after a save at T+00:15:51, CONTINUE, and a Discard & Exit at T+21:07:36: it names the saved
 // state's time, the one CONTINUE resumes, and says the later leave without saving beside it.
 TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
-    tavrin::platform::testing::ScratchFolder folder("tavrin_card_saved_at");
-    const std::filesystem::path session = folder.Path() / "earth-orbit.session.json";
+    const std::filesystem::path session = home.Path() / "earth-orbit.session.json";
     std::ofstream(session) << "{}\n";
     AddRecentByKey(state, "earth-orbit", 100);
     RecentMission& entry = state.entries[0];
@@ -532,8 +524,7 @@ TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
     entry.asLeft.elapsedSeconds = 76056.0;
     entry.stateTimeKnown = 1;
     entry.stateElapsedSeconds = 951.0;
-    RefreshRecentAvailability(state, true);
-    WaitForRecentFilesLook(state);
+    WaitForRecentFilesLook(state);  // the launcher's look at its entries' files, landed
     const std::string gold = CardTimesDrawn([&] { Frame(); });
     const tavrin::ui::UiFontSet& fonts = tavrin::ui::GetUiFonts();
     EXPECT_NE(gold.find("SAVEDATT+00:15:51"), std::string::npos) << gold;
@@ -559,8 +550,7 @@ TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
 // one entry, left at the older copy's time, and names no saved state's time: the older copy's is not
 // the time of the newer's saved state.
 TEST_F(LauncherInput, AFoldedEntryNamesNoOlderCopysSavedTimeAgainstAnotherState) {
-    tavrin::platform::testing::ScratchFolder folder("tavrin_card_folded_copies");
-    const std::filesystem::path newer = folder.Path() / "newer.session.json", older = folder.Path() / "older.session.json";
+    const std::filesystem::path newer = home.Path() / "newer.session.json", older = home.Path() / "older.session.json";
     std::ofstream(newer) << "{}\n";
     std::ofstream(older) << "{}\n";
     const std::string text = std::string("[") + kRecentSettingsType + "][Recent]\n" +
@@ -569,8 +559,7 @@ TEST_F(LauncherInput, AFoldedEntryNamesNoOlderCopysSavedTimeAgainstAnotherState)
                              "AsLeft=1|2460000.5|76056|1|0|0|0|0|0|951\n\n";
     ImGui::LoadIniSettingsFromMemory(text.c_str(), text.size());
     ASSERT_EQ(state.entryCount, 1);
-    RefreshRecentAvailability(state, true);
-    WaitForRecentFilesLook(state);
+    WaitForRecentFilesLook(state);  // the launcher's look at its entries' files, landed
     const std::string gold = CardTimesDrawn([&] { Frame(); });
     EXPECT_NE(gold.find("LEFTATT+21:07:36"), std::string::npos) << gold;
     EXPECT_EQ(gold.find("SAVEDAT"), std::string::npos) << gold;
@@ -633,8 +622,7 @@ TEST_F(LauncherInput, RecentTableOpensAndRemoves) {
     AddRecentByKey(state, "earth-moon", 300);
     AddRecentByPath(state, "/nowhere/lost.json", "Lost", "", 1, 200);
     AddRecentByKey(state, "earth-orbit", 100);
-    RefreshRecentAvailability(state, true);
-    WaitForRecentFilesLook(state);
+    WaitForRecentFilesLook(state);  // the launcher's look at its entries' files, landed
     Frame();
     // Page heading, the preview card (208 + 28), the "EARLIER" label: the table's rows
     // start 34 px under its header, 52 px each.
@@ -654,8 +642,7 @@ TEST_F(LauncherInput, RowMenuRemovesAnAvailableEntry) {
     AddRecentByKey(state, "earth-moon", 300);
     AddRecentByKey(state, "earth-orbit", 200);
     AddRecentByKey(state, "conjunction-demo", 100);
-    RefreshRecentAvailability(state, true);
-    WaitForRecentFilesLook(state);
+    WaitForRecentFilesLook(state);  // the launcher's look at its entries' files, landed
     Frame();
     const float rowsTop = 90 + 112 + 236 + 21.6f + 8 + 34;
     ImGuiIO& io = ImGui::GetIO();
@@ -705,10 +692,6 @@ namespace {
 // asks the disk on the window's thread, and merely looking at them makes no documents folder. The Recent
 // Missions page names the Scenarios folder once its name has been found beside the frame.
 TEST_F(LauncherInput, LookingAtEveryPageMakesNoDocumentsFolder) {
-    tavrin::platform::testing::ScratchFolder home("tavrin_launcher_pages_home");
-    tavrin::platform::testing::ScopedEnvironment environment;
-    environment.Set("HOME", home.Path().string());
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR", "XDG_DATA_HOME"}) environment.Unset(name);
     for (int32_t page = 0; page < LauncherPage_Count; ++page) {
         screen.currentPage = page;
         for (int frame = 0; frame < 3; ++frame) Frame();

@@ -25,17 +25,13 @@
 #include "screens/launcher/launcher_globe.h"
 #include "screens/launcher/launcher_window.h"
 #include "screens/launcher/template_cards.h"
+#include "platform/window_thread_mark.h"
+#include "tests/platform/scoped_environment.h"
 
 namespace {
 
 using namespace tavrin::screens;
 namespace mission = tavrin::mission;
-
-std::string Scratch(const char* name) {
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-launcher" / name;
-    std::filesystem::create_directories(folder);
-    return folder.string();
-}
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -59,6 +55,9 @@ public:
 
 class LauncherTest : public ::testing::Test {
 protected:
+    // The engineer's files of each test go under its own home, where the strict mode watches the
+    // launcher's roads, each called as its frame calls it (OnWindowThread).
+    tavrin::platform::testing::ScratchHome home{"tavrin_launcher_logic"};
     LauncherState state{};
     LauncherScreenState screen;
     FixedDialogs dialogs;
@@ -72,6 +71,11 @@ protected:
     void TearDown() override {
         tavrin::platform::SetFileDialogs(nullptr);
         UnregisterLauncherSettings();
+    }
+    std::string Scratch(const char* name) const {
+        const std::filesystem::path folder = home.Path() / name;
+        std::filesystem::create_directories(folder);
+        return folder.string();
     }
     // A readable scenario file with the given name.
     std::string WriteScenario(const char* folder, const char* name) {
@@ -87,6 +91,13 @@ protected:
         return path;
     }
 };
+
+// The launcher's own code, as its frame runs it: with the window's mark up, the strict mode watching.
+template <typename Road>
+auto OnWindowThread(Road road) {
+    const tavrin::platform::OwnCodeOnWindowThread mark;
+    return road();
+}
 
 LauncherResult FreshResult() {
     LauncherResult result;
@@ -210,7 +221,7 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     std::strcpy(both.sessionPath, session.c_str());
     LauncherResult result = FreshResult();
     LookAtFilesOf(both);
-    OpenRecentMission(screen, both, result);
+    OnWindowThread([&] { OpenRecentMission(screen, both, result); });
     EXPECT_TRUE(result.resume);
     EXPECT_EQ(result.sessionPath, session);
     EXPECT_EQ(state.entryCount, 0);
@@ -220,8 +231,10 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     LookAtFilesOf(both);
     const int32_t adds = GetRecentStore().addCount;
     result = FreshResult();
-    OpenRecentMission(screen, both, result);
-    FinishScenarioOpen(screen, result);
+    OnWindowThread([&] {
+        OpenRecentMission(screen, both, result);
+        FinishScenarioOpen(screen, result);
+    });
     EXPECT_FALSE(result.resume);
     EXPECT_TRUE(result.openComposer);
     EXPECT_STREQ(result.draft.scenarioName, "Relay");
@@ -234,8 +247,10 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     RecentMission broken{};
     std::strcpy(broken.scenarioPath, damaged.c_str());
     result = FreshResult();
-    OpenRecentMission(screen, broken, result);
-    FinishScenarioOpen(screen, result);
+    OnWindowThread([&] {
+        OpenRecentMission(screen, broken, result);
+        FinishScenarioOpen(screen, result);
+    });
     EXPECT_FALSE(result.openComposer);
     EXPECT_EQ(screen.notice.rfind("\"damaged.json\" could not be opened: ", 0), 0u)
         << screen.notice;
@@ -244,7 +259,7 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     RecentMission known{};
     std::strcpy(known.key, mission::ScenarioTemplates()[2].id);
     result = FreshResult();
-    OpenRecentMission(screen, known, result);
+    OnWindowThread([&] { OpenRecentMission(screen, known, result); });
     EXPECT_TRUE(screen.notice.empty());  // cleared by every open
     EXPECT_TRUE(result.startTemplate);
     EXPECT_EQ(result.templateIndex, 2u);
@@ -252,7 +267,7 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     RecentMission gone{};
     std::strcpy(gone.key, "retired-template");
     result = FreshResult();
-    OpenRecentMission(screen, gone, result);
+    OnWindowThread([&] { OpenRecentMission(screen, gone, result); });
     EXPECT_FALSE(result.startTemplate || result.openComposer || result.resume);
 }
 
@@ -279,8 +294,10 @@ TEST_F(LauncherTest, ContinuingDependsOnTheSessionFileOnly) {
         std::strcpy(entry.sessionPath, c.sessionPath.c_str());
         LauncherResult result = FreshResult();
         LookAtFilesOf(entry);
-        OpenRecentMission(screen, entry, result);
-        FinishScenarioOpen(screen, result);
+        OnWindowThread([&] {
+            OpenRecentMission(screen, entry, result);
+            FinishScenarioOpen(screen, result);
+        });
         EXPECT_EQ(result.resume, c.resume) << c.name;
         EXPECT_EQ(result.openComposer, c.composer) << c.name;
         if (c.resume) {
@@ -295,15 +312,15 @@ TEST_F(LauncherTest, OpenScenarioDialogRoads) {
     // The dialog starts in the Scenarios folder once the documents folder's name is known (found beside
     // the frame; the test may wait for it), and in the home folder until then.
     tavrin::platform::DocumentsFolderName(nullptr);
-    EXPECT_FALSE(OpenScenarioDialog(nullptr, screen));  // cancelled
+    EXPECT_FALSE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); }));  // cancelled
     EXPECT_EQ(dialogs.last.title, "Open Scenario");
     EXPECT_NE(dialogs.last.initialFolder.find("Scenarios"), std::string::npos);
     EXPECT_FALSE(screen.opening);
     EXPECT_FALSE(result.openComposer);
 
     dialogs.answer = Scratch("open-dialog") + "/missing.json";
-    EXPECT_TRUE(OpenScenarioDialog(nullptr, screen));
-    FinishScenarioOpen(screen, result);
+    EXPECT_TRUE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); }));
+    OnWindowThread([&] { FinishScenarioOpen(screen, result); });
     EXPECT_FALSE(result.openComposer);
     EXPECT_EQ(state.entryCount, 0);
     // A file the engineer chose that does not open says why (the launcher's status line shows it).
@@ -311,8 +328,8 @@ TEST_F(LauncherTest, OpenScenarioDialogRoads) {
         << screen.notice;
 
     dialogs.answer = scenario;
-    EXPECT_TRUE(OpenScenarioDialog(nullptr, screen));
-    FinishScenarioOpen(screen, result);
+    EXPECT_TRUE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); }));
+    OnWindowThread([&] { FinishScenarioOpen(screen, result); });
     EXPECT_TRUE(screen.notice.empty());
     EXPECT_TRUE(result.openComposer);
     EXPECT_STREQ(result.draft.scenarioName, "Lunar");
@@ -367,8 +384,8 @@ TEST_F(LauncherTest, AHandEditedScenarioThatDoesNotOpenSaysWhyInOneSentence) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
         LauncherResult result = FreshResult();
         dialogs.answer = path;
-        ASSERT_TRUE(OpenScenarioDialog(nullptr, screen)) << c.file;
-        FinishScenarioOpen(screen, result);
+        ASSERT_TRUE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); })) << c.file;
+        OnWindowThread([&] { FinishScenarioOpen(screen, result); });
         EXPECT_FALSE(result.openComposer) << c.file;
         EXPECT_EQ(screen.notice, "\"" + std::string(c.file) + "\" could not be opened: " + c.reason);
         ASSERT_GE(screen.notice.size(), 2u);
@@ -398,33 +415,33 @@ TEST_F(LauncherTest, AScenarioReadLandsOnALaterFrame) {
         screen.opening->path = c.path;
         LauncherResult result = FreshResult();
         for (int frame = 0; frame < 3; ++frame) {
-            EXPECT_FALSE(TakeScenarioOpen(screen, result));
+            EXPECT_FALSE(OnWindowThread([&] { return TakeScenarioOpen(screen, result); }));
             EXPECT_FALSE(result.openComposer);
             ASSERT_TRUE(screen.opening);
         }
         // Another request meanwhile is not taken: only the first file lands.
-        StartScenarioOpen(screen, scenario + ".other");
+        OnWindowThread([&] { StartScenarioOpen(screen, scenario + ".other"); });
         EXPECT_EQ(screen.opening->path, c.path);
         {
             std::lock_guard<std::mutex> hold(screen.opening->lock);
             screen.opening->result = tavrin::files::ReadScenarioFileWhole(c.path);
             screen.opening->done = true;
         }
-        EXPECT_TRUE(TakeScenarioOpen(screen, result));
+        EXPECT_TRUE(OnWindowThread([&] { return TakeScenarioOpen(screen, result); }));
         EXPECT_FALSE(screen.opening);
         EXPECT_EQ(result.openComposer, expected.openComposer);
         EXPECT_EQ(screen.notice, direct.notice);
         EXPECT_STREQ(result.draft.scenarioName, expected.draft.scenarioName);
         EXPECT_EQ(result.draft.bodies.size(), expected.draft.bodies.size());
-        EXPECT_FALSE(TakeScenarioOpen(screen, result));  // landed once
+        EXPECT_FALSE(OnWindowThread([&] { return TakeScenarioOpen(screen, result); }));  // landed once
     }
     EXPECT_EQ(screen.notice.rfind("\"damaged.json\" could not be opened: ", 0), 0u) << screen.notice;
 
     // On a thread of its own: frames are taken until it lands, with the draft the file holds.
     LauncherResult result = FreshResult();
-    StartScenarioOpen(screen, scenario);
+    OnWindowThread([&] { StartScenarioOpen(screen, scenario); });
     EXPECT_TRUE(screen.notice.empty());  // the old notice is no news once another file is asked for
-    while (!TakeScenarioOpen(screen, result)) {
+    while (!OnWindowThread([&] { return TakeScenarioOpen(screen, result); })) {
         ASSERT_TRUE(screen.opening);
         EXPECT_FALSE(result.openComposer);
         std::this_thread::yield();
@@ -437,10 +454,10 @@ TEST_F(LauncherTest, AScenarioReadLandsOnALaterFrame) {
     // finished here: one still on its way would be left to its thread (the road test of a held home
     // shows that), and a thread left running as this process ends would meet its teardown.
     result = FreshResult();
-    StartScenarioOpen(screen, scenario);
+    OnWindowThread([&] { StartScenarioOpen(screen, scenario); });
     tavrin::platform::JoinRead(*screen.opening);
     result.startTemplate = true;
-    EXPECT_FALSE(TakeScenarioOpen(screen, result));
+    EXPECT_FALSE(OnWindowThread([&] { return TakeScenarioOpen(screen, result); }));
     EXPECT_FALSE(screen.opening);
     EXPECT_FALSE(result.openComposer);
 }
@@ -472,23 +489,23 @@ TEST_F(LauncherTest, TleImport) {
     std::ofstream(tleFile) << ten;
     LauncherResult result = FreshResult();
     dialogs.answer = Scratch("tle-import") + "/absent.tle";
-    ImportTleMission(nullptr, screen);
+    OnWindowThread([&] { ImportTleMission(nullptr, screen); });
     EXPECT_EQ(dialogs.last.title, "Import a TLE");
     ASSERT_TRUE(screen.tleImporting);
-    FinishTleImport(screen, result);
+    OnWindowThread([&] { FinishTleImport(screen, result); });
     EXPECT_FALSE(screen.tleImporting);
     EXPECT_EQ(screen.tleImportNotice, "That file could not be opened.");
     EXPECT_TRUE(screen.tleImportFailed);
     EXPECT_EQ(screen.statusNotice, LauncherStatusNotice_NotImported);
     dialogs.answer.clear();
-    ImportTleMission(nullptr, screen);
+    OnWindowThread([&] { ImportTleMission(nullptr, screen); });
     EXPECT_FALSE(screen.tleImporting);
     EXPECT_TRUE(screen.tleImportNotice.empty());
     EXPECT_FALSE(result.openComposer);
     dialogs.answer = tleFile;
-    ImportTleMission(nullptr, screen);
+    OnWindowThread([&] { ImportTleMission(nullptr, screen); });
     EXPECT_FALSE(result.openComposer);  // not before its read has landed
-    FinishTleImport(screen, result);
+    OnWindowThread([&] { FinishTleImport(screen, result); });
     EXPECT_TRUE(result.openComposer);
     EXPECT_EQ(mission::CountSpacecraft(result.draft), mission::kMaxSpacecraft);
     EXPECT_EQ(state.entryCount, 0);
@@ -496,9 +513,9 @@ TEST_F(LauncherTest, TleImport) {
     // A frame that made another choice meanwhile keeps it: the file read lands nowhere.
     LauncherResult chosen = FreshResult();
     chosen.startTemplate = true;
-    ImportTleMission(nullptr, screen);
+    OnWindowThread([&] { ImportTleMission(nullptr, screen); });
     tavrin::platform::JoinRead(*screen.tleImporting);
-    EXPECT_FALSE(TakeTleImport(screen, chosen));
+    EXPECT_FALSE(OnWindowThread([&] { return TakeTleImport(screen, chosen); }));
     EXPECT_FALSE(screen.tleImporting);
     EXPECT_FALSE(chosen.openComposer);
 }
