@@ -25,8 +25,8 @@
 #include "screens/launcher/launcher_globe.h"
 #include "screens/launcher/launcher_window.h"
 #include "screens/launcher/template_cards.h"
-#include "platform/window_thread_mark.h"
 #include "tests/platform/scoped_environment.h"
+#include "tests/window_thread/on_window_thread.h"
 
 namespace {
 
@@ -92,12 +92,7 @@ protected:
     }
 };
 
-// The launcher's own code, as its frame runs it: with the window's mark up, the strict mode watching.
-template <typename Road>
-auto OnWindowThread(Road road) {
-    const tavrin::platform::OwnCodeOnWindowThread mark;
-    return road();
-}
+using tavrin::testing::OnWindowThread;
 
 LauncherResult FreshResult() {
     LauncherResult result;
