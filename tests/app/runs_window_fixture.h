@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -38,7 +39,10 @@ struct RunsWindow {
     std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
 
     explicit RunsWindow(const std::string& folder, bool inMemory = false) {
-        if (!inMemory) home.Set("HOME", std::filesystem::path(folder).parent_path().string());
+        // Set only when it changes: a second window on the same runs changes nothing the first's threads read.
+        const std::string holder = std::filesystem::path(folder).parent_path().string();
+        const char* now = std::getenv("HOME");
+        if (!inMemory && (now == nullptr || holder != now)) home.Set("HOME", holder);
         const platform::OwnCodeOnWindowThread mark;
         mission->ui = ui.get();
         OpenMissionRuns(*mission, inMemory, folder.c_str());
