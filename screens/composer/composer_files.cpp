@@ -45,7 +45,7 @@ void SaveComposerDraft(ComposerScreenState& state, mission::ScenarioDescription&
     SaveComposerDraftTo(state, draft, path.c_str());
 }
 
-void LoadScenarioIntoDraft(ComposerScreenState& state) {
+void LoadScenarioIntoDraft(ComposerScreenState& state, const mission::ScenarioDescription& draft) {
     if (state.loading) return;  // one file at a time
     const std::string folder = platform::DialogStartFolder(platform::kScenariosFolder).string();
     std::string path;
@@ -54,7 +54,12 @@ void LoadScenarioIntoDraft(ComposerScreenState& state) {
         return;
     ClearMessage(state.openMessage);
     state.failedControl = ComposerControl_None;
+    StartScenarioLoad(state, draft, path);
+}
+
+void StartScenarioLoad(ComposerScreenState& state, const mission::ScenarioDescription& draft, const std::string& path) {
     state.loading = files::StartScenarioRead(path);
+    state.loadingOver = DraftInputsText(draft);
 }
 
 bool TakeLoadedScenario(ComposerScreenState& state, mission::ScenarioDescription& draft) {
@@ -63,6 +68,15 @@ bool TakeLoadedScenario(ComposerScreenState& state, mission::ScenarioDescription
     if (!platform::TakeFinishedRead(*state.loading, read)) return false;
     const std::string path = state.loading->path;
     state.loading.reset();
+    if (read.read && DraftInputsText(draft) != state.loadingOver) {
+        // Replaced now, what was edited while the file was read would be lost without a word.
+        engine::core::CopyTextField(state.openMessage, sizeof state.openMessage,
+                                    engine::core::QuotedForSentence(PathFileName(path.c_str())) +
+                                        " was not opened: the draft changed while the file was read, and is kept. "
+                                        "Open the file again to replace it.");
+        state.failedControl = ComposerControl_Open;
+        return true;
+    }
     LandScenarioInDraft(state, draft, path, read);
     return true;
 }

@@ -370,7 +370,7 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
     const std::filesystem::path scenarios = KnownScenariosFolder();
     {
         const platform::OwnCodeOnWindowThread mark;  // the program's own code: the button's click
-        LoadScenarioIntoDraft(state);  // unreadable: nothing changes but the reason shown
+        LoadScenarioIntoDraft(state, draft);  // unreadable: nothing changes but the reason shown
     }
     FinishLoadingScenario(state, draft);
     EXPECT_EQ(state.step, ComposerStep_Vehicles);
@@ -381,7 +381,7 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
     EXPECT_EQ(dialogs.last.initialFolder, scenarios.string());
 
     dialogs.answer = folder + "/relay.json";
-    LoadScenarioIntoDraft(state);
+    LoadScenarioIntoDraft(state, draft);
     FinishLoadingScenario(state, draft);
     EXPECT_STREQ(state.openMessage, "");
     EXPECT_EQ(state.step, ComposerStep_Mission);
@@ -397,6 +397,16 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
     std::strcpy(draft.scenarioName, "Lunar Relay 2");
     EXPECT_EQ(files::WriteScenarioJson(draft), files::WriteScenarioJson(saved));
     EXPECT_EQ(launcher.entryCount, 1);  // loading adds no entry
+
+    // The draft edited while the file is read: the engineer's word to replace it was for the draft as
+    // it stood, so the draft is kept and the file said not opened over it.
+    LoadScenarioIntoDraft(state, draft);
+    std::strcpy(draft.scenarioName, "Edited meanwhile");
+    FinishLoadingScenario(state, draft);
+    EXPECT_STREQ(draft.scenarioName, "Edited meanwhile");
+    EXPECT_STREQ(state.openMessage,
+                 "\"relay.json\" was not opened: the draft changed while the file was read, and is kept. Open the "
+                 "file again to replace it.");
 }
 
 // The launcher made the opened file's entry current; a file loaded over it in the Composer is another
