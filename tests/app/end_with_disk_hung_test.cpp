@@ -176,7 +176,7 @@ struct EndScript {
     bool holding = false;               // the disk holds every flush (on the refused road: flying began)
     int32_t restarts = 0;               // runs archived by F while flying (their writes hang)
     int32_t framesLeaving = 0;          // frames drawn after the click, the disk hung
-    int32_t pressedAt = 0;
+    app::testing::ScriptedPress press;  // the mouse on the prompt's and the box's buttons
     std::chrono::steady_clock::time_point clickedAt{};  // the exit prompt's button let go: the engineer's click
     bool overdueSeen = false;           // the box offered to quit without waiting
     bool closeAsked = false;
@@ -201,29 +201,10 @@ struct EndScript {
         ImGuiWindow* window = ImGui::FindWindowByName(name);
         return window != nullptr && window->WasActive ? window : nullptr;
     }
-    // The centre of a button of the last row of `window`: `left` pixels in, `width` wide.
     static ImVec2 RowButton(const ImGuiWindow& window, float left, float width) {
-        const ImGuiStyle& style = ImGui::GetStyle();
-        return ImVec2(window.Pos.x + style.WindowPadding.x + left + width * 0.5f,
-                      window.Pos.y + window.Size.y - style.WindowPadding.y - 14.0f);
+        return app::testing::ScriptedPress::LastRowButton(window, left, width);
     }
-    // The mouse goes over the button until the frame draws it hovered; then it is pressed, and let go
-    // the frame after. True once let go.
-    bool Press(const ImGuiWindow& window, const char* label, ImVec2 at) {
-        ImGuiIO& io = ImGui::GetIO();
-        if (pressedAt > 0) {
-            io.AddMouseButtonEvent(0, false);
-            pressedAt = 0;
-            return true;
-        }
-        if (ImGui::GetCurrentContext()->HoveredIdPreviousFrame == ImHashStr(label, 0, window.ID)) {
-            io.AddMouseButtonEvent(0, true);
-            pressedAt = frame;
-            return false;
-        }
-        io.AddMousePosEvent(at.x, at.y);
-        return false;
-    }
+    bool Press(const ImGuiWindow& window, const char* label, ImVec2 at) { return press.Step(window, label, at); }
 
     void Fly() {
         const files::RunStore& runs = mission->runs;
