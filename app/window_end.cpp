@@ -5,13 +5,9 @@
 #include <cstdio>
 #include <string>
 
-// Only GLFW's window calls: no OpenGL header, which would stand in the way of epoxy's.
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-#undef GLFW_INCLUDE_NONE
-
 #include "engine/core/text_field.h"
 #include "platform/export_beside_frame.h"
+#include "ui/close_request.h"
 #include "ui/settings_file.h"
 #include "ui/ui_frame.h"
 #include "ui/window_end_wait.h"
@@ -68,12 +64,13 @@ void WaitForWritesAtWindowEnd(GLFWwindow* window, platform::ExportBesideFrame& e
         }
         if (!alone) ui::BeginWindowEnd(since, ui::WindowEndRoomSeconds(longestFrameSeconds));
         platform::BoundExportChild(exporter, After(since, waitSeconds));
-        // A close request meanwhile changes nothing: the end is under way, and bounded.
-        glfwSetWindowShouldClose(window, GLFW_FALSE);
         ui::BeginUiFrame();
         workspace::DrawRunsLeavePrompt(workspace::RunsLeaveShown_WritingExport, ui::ClosesOnceSentence(awaited).c_str(),
                                        "Closing Tavrin");
         ui::EndUiFrame(window, "end");
+        // A close request meanwhile is this box's own answer, which it says: Tavrin closes once the
+        // export is written, or at the bound.
+        ui::AnswerCloseRequest(window, ui::CloseBox_EndWaits, false, nullptr);
         boxDrawn = true;
         SayLandedAtTheEnd(exporter);
     }

@@ -21,6 +21,8 @@
 #include "tests/screens/composer_test_support.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/program_stubs.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/window_thread/on_window_thread.h"
 #include "tests/window_thread/window_thread_watch.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "tests/ui/menu_choice.h"
@@ -29,6 +31,7 @@
 namespace tavrin::screens::composer {
 namespace {
 
+using tavrin::testing::OnWindowThread;
 using test::AddRow;
 using test::EmptyDraft;
 
@@ -49,23 +52,13 @@ public:
 
 class ComposerFiles : public ::testing::Test {
 protected:
+    // The documents folder lies under HOME: the test's own home holds it and the files it saves, where
+    // the strict mode watches the Composer's roads (called as its frame calls them: OnWindowThread).
+    platform::testing::ScratchHome home{"tavrin_composer_files"};
     ScriptedDialogs dialogs;
     LauncherState launcher{};
-    std::string folder;
-    std::string keptHome;
-    bool hadHome = false;
+    std::string folder = home.Path().string();
     void SetUp() override {
-        // HOME is this process's: the next test in it finds it as it was.
-        const char* home = std::getenv("HOME");
-        hadHome = home != nullptr;
-        keptHome = home ? home : "";
-        folder = std::string(TAVRIN_BINARY_DIR) + "/test-composer-files/" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        // The documents folder lies under HOME: keep it inside the test's folder.
-        setenv("HOME", folder.c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
         platform::SetFileDialogs(&dialogs);
         UnregisterLauncherSettings();
         InitLauncherState(launcher);
@@ -74,11 +67,6 @@ protected:
     void TearDown() override {
         platform::SetFileDialogs(nullptr);
         UnregisterLauncherSettings();
-        if (hadHome) {
-            setenv("HOME", keptHome.c_str(), 1);
-        } else {
-            unsetenv("HOME");
-        }
     }
     // The Scenarios folder's name: found beside the frame, the test may wait for it.
     std::filesystem::path KnownScenariosFolder() const {
@@ -108,14 +96,14 @@ TEST_F(ComposerFiles, SaveProposesANameAndRemembersTheFileOnce) {
     static int runs = 0;
     const std::filesystem::path heldHome = std::filesystem::path(folder) / ("held-home-" + std::to_string(++runs));
     std::filesystem::create_directories(heldHome / ".config");
-    setenv("HOME", heldHome.c_str(), 1);
+    home.environment.Set("HOME", heldHome.string());
     tavrin::testing::HoldOpeningsUnder((heldHome / ".config").c_str());
     {
         const platform::OwnCodeOnWindowThread mark;  // the program's own code: the tab's click
         SaveComposerDraft(state, draft);  // cancelled: nothing changes
     }
     tavrin::testing::HoldOpeningsUnder(nullptr);
-    setenv("HOME", folder.c_str(), 1);
+    home.environment.Set("HOME", folder);
     EXPECT_EQ(dialogs.last.initialFolder, heldHome.string());
     EXPECT_FALSE(std::filesystem::exists(heldHome / "Documents")) << "SAVE made a folder";
     EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "SAVE would have waited on the disk";
@@ -136,10 +124,14 @@ TEST_F(ComposerFiles, SaveProposesANameAndRemembersTheFileOnce) {
     EXPECT_EQ(launcher.entryCount, 0);
 
     dialogs.answer = folder + "/relay.json";
-    SaveComposerDraft(state, draft);
-    TakeComposerSave(state, draft, true);
-    SaveComposerDraft(state, draft);
-    TakeComposerSave(state, draft, true);
+    OnWindowThread([&] {
+        SaveComposerDraft(state, draft);
+        TakeComposerSave(state, draft, true);
+    });
+    OnWindowThread([&] {
+        SaveComposerDraft(state, draft);
+        TakeComposerSave(state, draft, true);
+    });
     EXPECT_TRUE(draft.lastSaveSucceeded);
     EXPECT_EQ(std::string(draft.saveStatus), "Saved to \"" + dialogs.answer + "\"");
     EXPECT_EQ(ComposerTopBarTag(state, draft), "DRAFT  ·  SAVED");
@@ -155,8 +147,10 @@ TEST_F(ComposerFiles, FailedSaveSaysWhy) {
     ComposerScreenState state;
     mission::ScenarioDescription draft = EmptyDraft();  // an empty scenario is refused
     dialogs.answer = folder + "/empty.json";
-    SaveComposerDraft(state, draft);
-    TakeComposerSave(state, draft, true);
+    OnWindowThread([&] {
+        SaveComposerDraft(state, draft);
+        TakeComposerSave(state, draft, true);
+    });
     EXPECT_FALSE(draft.lastSaveSucceeded);
     EXPECT_EQ(std::string(draft.saveStatus).rfind("Save failed: ", 0), 0u) << draft.saveStatus;
     EXPECT_EQ(launcher.entryCount, 0);
@@ -229,8 +223,10 @@ TEST_F(ComposerFiles, AFailedSaveOrLaunchIsSaidBesideItsControlAndOnTheStatusLin
 
     // Mended and saved: the failure is no news any more.
     state.stepAttemptsRefused = false;
-    SaveComposerDraft(state, draft);
-    TakeComposerSave(state, draft, true);
+    OnWindowThread([&] {
+        SaveComposerDraft(state, draft);
+        TakeComposerSave(state, draft, true);
+    });
     EXPECT_TRUE(draft.lastSaveSucceeded) << draft.saveStatus;
     ui.Frame(draw);
     EXPECT_EQ(Spelled(ui, draw, barRed, fonts.dense), "");
@@ -339,8 +335,10 @@ TEST_F(ComposerFiles, SaveNamesEveryModelItLeftBehind) {
     draft.bodies[2].customModelLengthMeters = 8.1;  // as the file that named it gave
     dialogs.answer = folder + "/saves/relay.json";
     std::filesystem::create_directories(folder + "/saves");
-    SaveComposerDraft(state, draft);
-    TakeComposerSave(state, draft, true);
+    OnWindowThread([&] {
+        SaveComposerDraft(state, draft);
+        TakeComposerSave(state, draft, true);
+    });
     EXPECT_TRUE(draft.lastSaveSucceeded) << draft.saveStatus;
     EXPECT_EQ(std::string(state.saveMessage).rfind("The model file \"secret.env\" of ", 0), 0u) << state.saveMessage;
     EXPECT_NE(std::string(state.saveMessage).find("was not copied beside the scenario and keeps its path. That file could "
@@ -350,8 +348,10 @@ TEST_F(ComposerFiles, SaveNamesEveryModelItLeftBehind) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/saves/models"));
 
     draft.bodies[2].customModelPath[0] = '\0';
-    SaveComposerDraft(state, draft);
-    TakeComposerSave(state, draft, true);
+    OnWindowThread([&] {
+        SaveComposerDraft(state, draft);
+        TakeComposerSave(state, draft, true);
+    });
     EXPECT_STREQ(state.saveMessage, "");
 }
 
@@ -359,8 +359,10 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
     ComposerScreenState state;
     mission::ScenarioDescription saved = ComposedDraft(state);
     dialogs.answer = folder + "/relay.json";
-    SaveComposerDraft(state, saved);
-    TakeComposerSave(state, saved, true);
+    OnWindowThread([&] {
+        SaveComposerDraft(state, saved);
+        TakeComposerSave(state, saved, true);
+    });
     ASSERT_TRUE(saved.lastSaveSucceeded);
 
     mission::ScenarioDescription draft = EmptyDraft();
@@ -371,8 +373,8 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
     {
         const platform::OwnCodeOnWindowThread mark;  // the program's own code: the button's click
         LoadScenarioIntoDraft(state, draft);  // unreadable: nothing changes but the reason shown
+        FinishLoadingScenario(state, draft);
     }
-    FinishLoadingScenario(state, draft);
     EXPECT_EQ(state.step, ComposerStep_Vehicles);
     EXPECT_EQ(draft.bodies.size(), 1u);
     EXPECT_EQ(std::string(state.openMessage).rfind("\"missing.json\" could not be opened: Could not open file.", 0), 0u)
@@ -381,8 +383,10 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
     EXPECT_EQ(dialogs.last.initialFolder, scenarios.string());
 
     dialogs.answer = folder + "/relay.json";
-    LoadScenarioIntoDraft(state, draft);
-    FinishLoadingScenario(state, draft);
+    OnWindowThread([&] {
+        LoadScenarioIntoDraft(state, draft);
+        FinishLoadingScenario(state, draft);
+    });
     EXPECT_STREQ(state.openMessage, "");
     EXPECT_EQ(state.step, ComposerStep_Mission);
     EXPECT_STREQ(draft.scenarioName, "Lunar Relay 2");
@@ -400,9 +404,9 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
 
     // The draft edited while the file is read: the engineer's word to replace it was for the draft as
     // it stood, so the draft is kept and the file said not opened over it.
-    LoadScenarioIntoDraft(state, draft);
+    OnWindowThread([&] { LoadScenarioIntoDraft(state, draft); });
     std::strcpy(draft.scenarioName, "Edited meanwhile");
-    FinishLoadingScenario(state, draft);
+    OnWindowThread([&] { FinishLoadingScenario(state, draft); });
     EXPECT_STREQ(draft.scenarioName, "Edited meanwhile");
     EXPECT_STREQ(state.openMessage,
                  "\"relay.json\" was not opened: the draft changed while the file was read, and is kept. Open the "
@@ -415,8 +419,10 @@ TEST_F(ComposerFiles, LoadingAFileEndsTheCurrentRecentEntry) {
     ComposerScreenState state;
     mission::ScenarioDescription saved = ComposedDraft(state);
     dialogs.answer = folder + "/relay.json";
-    SaveComposerDraft(state, saved);
-    TakeComposerSave(state, saved, true);
+    OnWindowThread([&] {
+        SaveComposerDraft(state, saved);
+        TakeComposerSave(state, saved, true);
+    });
     ASSERT_TRUE(GetRecentStore().entryIsCurrent);
     std::strcpy(state.tleMessage, "No TLE was found.");
     state.tleMessageIsError = true;
@@ -442,17 +448,17 @@ TEST_F(ComposerFiles, SavingFromTheDiscardQuestion) {
     ComposerScreenState state;
     mission::ScenarioDescription draft = ComposedDraft(state);
     ASSERT_TRUE(DraftHasUnsavedChanges(state, draft));
-    ASSERT_FALSE(RequestLeaveOrClose(state, draft, false));
+    ASSERT_FALSE(OnWindowThread([&] { return RequestLeaveOrClose(state, draft, false); }));
     dialogs.answer.clear();  // the save dialog cancelled: stay
-    EXPECT_FALSE(AnswerDiscardPrompt(state, draft, DiscardAnswer_Save, SaveComposerDraft));
+    EXPECT_FALSE(OnWindowThread([&] { return AnswerDiscardPrompt(state, draft, DiscardAnswer_Save, SaveComposerDraft); }));
     EXPECT_TRUE(DraftHasUnsavedChanges(state, draft));
-    ASSERT_FALSE(RequestLeaveOrClose(state, draft, false));
+    ASSERT_FALSE(OnWindowThread([&] { return RequestLeaveOrClose(state, draft, false); }));
     dialogs.answer = folder + "/kept.json";
-    EXPECT_FALSE(AnswerDiscardPrompt(state, draft, DiscardAnswer_Save, SaveComposerDraft));
+    EXPECT_FALSE(OnWindowThread([&] { return AnswerDiscardPrompt(state, draft, DiscardAnswer_Save, SaveComposerDraft); }));
     EXPECT_EQ(state.afterSave, ComposerAfterSave_Leave) << "the leave does not wait for the save";
-    ASSERT_TRUE(TakeComposerSave(state, draft, true));
+    ASSERT_TRUE(OnWindowThread([&] { return TakeComposerSave(state, draft, true); }));
     EXPECT_TRUE(std::filesystem::exists(dialogs.answer));
-    EXPECT_TRUE(RequestLeaveOrClose(state, draft, false));
+    EXPECT_TRUE(OnWindowThread([&] { return RequestLeaveOrClose(state, draft, false); }));
 }
 
 }  // namespace

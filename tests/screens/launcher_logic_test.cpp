@@ -27,17 +27,13 @@
 #include "screens/launcher/launcher_globe.h"
 #include "screens/launcher/launcher_window.h"
 #include "screens/launcher/template_cards.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/window_thread/on_window_thread.h"
 
 namespace {
 
 using namespace tavrin::screens;
 namespace mission = tavrin::mission;
-
-std::string Scratch(const char* name) {
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-launcher" / name;
-    std::filesystem::create_directories(folder);
-    return folder.string();
-}
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -61,6 +57,9 @@ public:
 
 class LauncherTest : public ::testing::Test {
 protected:
+    // The engineer's files of each test go under its own home, where the strict mode watches the
+    // launcher's roads, each called as its frame calls it (OnWindowThread).
+    tavrin::platform::testing::ScratchHome home{"tavrin_launcher_logic"};
     LauncherState state{};
     LauncherScreenState screen;
     FixedDialogs dialogs;
@@ -74,6 +73,11 @@ protected:
     void TearDown() override {
         tavrin::platform::SetFileDialogs(nullptr);
         UnregisterLauncherSettings();
+    }
+    std::string Scratch(const char* name) const {
+        const std::filesystem::path folder = home.Path() / name;
+        std::filesystem::create_directories(folder);
+        return folder.string();
     }
     // A readable scenario file with the given name.
     std::string WriteScenario(const char* folder, const char* name) {
@@ -89,6 +93,8 @@ protected:
         return path;
     }
 };
+
+using tavrin::testing::OnWindowThread;
 
 LauncherResult FreshResult() {
     LauncherResult result;
@@ -217,8 +223,10 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     LookAtFilesOf(both);
     const int32_t adds = GetRecentStore().addCount;
     LauncherResult result = FreshResult();
-    OpenRecentMission(screen, both, result);
-    FinishScenarioOpen(screen, result);
+    OnWindowThread([&] {
+        OpenRecentMission(screen, both, result);
+        FinishScenarioOpen(screen, result);
+    });
     EXPECT_FALSE(result.resume);
     EXPECT_TRUE(result.openComposer);
     EXPECT_STREQ(result.draft.scenarioName, "Relay");
@@ -231,8 +239,10 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     RecentMission broken{};
     std::strcpy(broken.scenarioPath, damaged.c_str());
     result = FreshResult();
-    OpenRecentMission(screen, broken, result);
-    FinishScenarioOpen(screen, result);
+    OnWindowThread([&] {
+        OpenRecentMission(screen, broken, result);
+        FinishScenarioOpen(screen, result);
+    });
     EXPECT_FALSE(result.openComposer);
     EXPECT_EQ(screen.notice.rfind("\"damaged.json\" could not be opened: ", 0), 0u)
         << screen.notice;
@@ -241,7 +251,7 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     RecentMission known{};
     std::strcpy(known.key, mission::ScenarioTemplates()[2].id);
     result = FreshResult();
-    OpenRecentMission(screen, known, result);
+    OnWindowThread([&] { OpenRecentMission(screen, known, result); });
     EXPECT_TRUE(screen.notice.empty());  // cleared by every open
     EXPECT_TRUE(result.startTemplate);
     EXPECT_EQ(result.templateIndex, 2u);
@@ -249,7 +259,7 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     RecentMission gone{};
     std::strcpy(gone.key, "retired-template");
     result = FreshResult();
-    OpenRecentMission(screen, gone, result);
+    OnWindowThread([&] { OpenRecentMission(screen, gone, result); });
     EXPECT_FALSE(result.startTemplate || result.openComposer || result.resume);
 }
 
@@ -326,14 +336,16 @@ TEST_F(LauncherTest, ContinuingWaitsForTheLookAndDependsOnTheSessionFileOnly) {
         if (c.looked) WaitForRecentFilesLook(state);
 
         LauncherResult result = FreshResult();
-        OpenRecentMission(screen, entry, result);
+        OnWindowThread([&] { OpenRecentMission(screen, entry, result); });
         EXPECT_EQ(screen.continueHeld != nullptr, !c.looked) << c.name;
         // A template starts in the click's frame; a session or a file is read beside the frames first.
         if (c.opens != Opens_Template) {
             EXPECT_FALSE(result.resume || result.openComposer || result.startTemplate) << c.name << ": in the click's frame";
         }
-        FinishRecentMissionOpen(screen, state, result);
-        FinishScenarioOpen(screen, result);
+        OnWindowThread([&] {
+            FinishRecentMissionOpen(screen, state, result);
+            FinishScenarioOpen(screen, result);
+        });
         EXPECT_FALSE(screen.continueHeld || screen.resuming) << c.name;
         EXPECT_EQ(result.resume, c.opens == Opens_Resume) << c.name;
         EXPECT_EQ(result.openComposer, c.opens == Opens_Composer) << c.name;
@@ -355,10 +367,10 @@ TEST_F(LauncherTest, ContinuingWaitsForTheLookAndDependsOnTheSessionFileOnly) {
     std::strcpy(state.entries[0].sessionPath, readable.c_str());
     RegisterLauncherSettings(state);
     LauncherResult result = FreshResult();
-    OpenRecentMission(screen, state.entries[0], result);
+    OnWindowThread([&] { OpenRecentMission(screen, state.entries[0], result); });
     ASSERT_TRUE(screen.continueHeld);
     RemoveRecentMission(state, 0);
-    FinishRecentMissionOpen(screen, state, result);
+    OnWindowThread([&] { FinishRecentMissionOpen(screen, state, result); });
     EXPECT_FALSE(screen.continueHeld || screen.resuming);
     EXPECT_FALSE(result.resume || result.startTemplate);
     EXPECT_EQ(screen.notice, "\"Earth Orbit\" was not continued: your recent missions changed meanwhile. Choose it again.");
@@ -370,15 +382,15 @@ TEST_F(LauncherTest, OpenScenarioDialogRoads) {
     // The dialog starts in the Scenarios folder once the documents folder's name is known (found beside
     // the frame; the test may wait for it), and in the home folder until then.
     tavrin::platform::DocumentsFolderName(nullptr);
-    EXPECT_FALSE(OpenScenarioDialog(nullptr, screen));  // cancelled
+    EXPECT_FALSE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); }));  // cancelled
     EXPECT_EQ(dialogs.last.title, "Open Scenario");
     EXPECT_NE(dialogs.last.initialFolder.find("Scenarios"), std::string::npos);
     EXPECT_FALSE(screen.opening);
     EXPECT_FALSE(result.openComposer);
 
     dialogs.answer = Scratch("open-dialog") + "/missing.json";
-    EXPECT_TRUE(OpenScenarioDialog(nullptr, screen));
-    FinishScenarioOpen(screen, result);
+    EXPECT_TRUE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); }));
+    OnWindowThread([&] { FinishScenarioOpen(screen, result); });
     EXPECT_FALSE(result.openComposer);
     EXPECT_EQ(state.entryCount, 0);
     // A file the engineer chose that does not open says why (the launcher's status line shows it).
@@ -386,8 +398,8 @@ TEST_F(LauncherTest, OpenScenarioDialogRoads) {
         << screen.notice;
 
     dialogs.answer = scenario;
-    EXPECT_TRUE(OpenScenarioDialog(nullptr, screen));
-    FinishScenarioOpen(screen, result);
+    EXPECT_TRUE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); }));
+    OnWindowThread([&] { FinishScenarioOpen(screen, result); });
     EXPECT_TRUE(screen.notice.empty());
     EXPECT_TRUE(result.openComposer);
     EXPECT_STREQ(result.draft.scenarioName, "Lunar");
@@ -442,8 +454,8 @@ TEST_F(LauncherTest, AHandEditedScenarioThatDoesNotOpenSaysWhyInOneSentence) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
         LauncherResult result = FreshResult();
         dialogs.answer = path;
-        ASSERT_TRUE(OpenScenarioDialog(nullptr, screen)) << c.file;
-        FinishScenarioOpen(screen, result);
+        ASSERT_TRUE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); })) << c.file;
+        OnWindowThread([&] { FinishScenarioOpen(screen, result); });
         EXPECT_FALSE(result.openComposer) << c.file;
         EXPECT_EQ(screen.notice, "\"" + std::string(c.file) + "\" could not be opened: " + c.reason);
         ASSERT_GE(screen.notice.size(), 2u);
@@ -473,33 +485,33 @@ TEST_F(LauncherTest, AScenarioReadLandsOnALaterFrame) {
         screen.opening->path = c.path;
         LauncherResult result = FreshResult();
         for (int frame = 0; frame < 3; ++frame) {
-            EXPECT_FALSE(TakeScenarioOpen(screen, result));
+            EXPECT_FALSE(OnWindowThread([&] { return TakeScenarioOpen(screen, result); }));
             EXPECT_FALSE(result.openComposer);
             ASSERT_TRUE(screen.opening);
         }
         // Another request meanwhile is not taken: only the first file lands.
-        StartScenarioOpen(screen, scenario + ".other");
+        OnWindowThread([&] { StartScenarioOpen(screen, scenario + ".other"); });
         EXPECT_EQ(screen.opening->path, c.path);
         {
             std::lock_guard<std::mutex> hold(screen.opening->lock);
             screen.opening->result = tavrin::files::ReadScenarioFileWhole(c.path);
             screen.opening->done = true;
         }
-        EXPECT_TRUE(TakeScenarioOpen(screen, result));
+        EXPECT_TRUE(OnWindowThread([&] { return TakeScenarioOpen(screen, result); }));
         EXPECT_FALSE(screen.opening);
         EXPECT_EQ(result.openComposer, expected.openComposer);
         EXPECT_EQ(screen.notice, direct.notice);
         EXPECT_STREQ(result.draft.scenarioName, expected.draft.scenarioName);
         EXPECT_EQ(result.draft.bodies.size(), expected.draft.bodies.size());
-        EXPECT_FALSE(TakeScenarioOpen(screen, result));  // landed once
+        EXPECT_FALSE(OnWindowThread([&] { return TakeScenarioOpen(screen, result); }));  // landed once
     }
     EXPECT_EQ(screen.notice.rfind("\"damaged.json\" could not be opened: ", 0), 0u) << screen.notice;
 
     // On a thread of its own: frames are taken until it lands, with the draft the file holds.
     LauncherResult result = FreshResult();
-    StartScenarioOpen(screen, scenario);
+    OnWindowThread([&] { StartScenarioOpen(screen, scenario); });
     EXPECT_TRUE(screen.notice.empty());  // the old notice is no news once another file is asked for
-    while (!TakeScenarioOpen(screen, result)) {
+    while (!OnWindowThread([&] { return TakeScenarioOpen(screen, result); })) {
         ASSERT_TRUE(screen.opening);
         EXPECT_FALSE(result.openComposer);
         std::this_thread::yield();
@@ -512,10 +524,10 @@ TEST_F(LauncherTest, AScenarioReadLandsOnALaterFrame) {
     // finished here: one still on its way would be left to its thread (the road test of a held home
     // shows that), and a thread left running as this process ends would meet its teardown.
     result = FreshResult();
-    StartScenarioOpen(screen, scenario);
+    OnWindowThread([&] { StartScenarioOpen(screen, scenario); });
     tavrin::platform::JoinRead(*screen.opening);
     result.startTemplate = true;
-    EXPECT_FALSE(TakeScenarioOpen(screen, result));
+    EXPECT_FALSE(OnWindowThread([&] { return TakeScenarioOpen(screen, result); }));
     EXPECT_FALSE(screen.opening);
     EXPECT_FALSE(result.openComposer);
 }
@@ -547,23 +559,23 @@ TEST_F(LauncherTest, TleImport) {
     std::ofstream(tleFile) << ten;
     LauncherResult result = FreshResult();
     dialogs.answer = Scratch("tle-import") + "/absent.tle";
-    ImportTleMission(nullptr, screen);
+    OnWindowThread([&] { ImportTleMission(nullptr, screen); });
     EXPECT_EQ(dialogs.last.title, "Import a TLE");
     ASSERT_TRUE(screen.tleImporting);
-    FinishTleImport(screen, result);
+    OnWindowThread([&] { FinishTleImport(screen, result); });
     EXPECT_FALSE(screen.tleImporting);
     EXPECT_EQ(screen.tleImportNotice, "That file could not be opened.");
     EXPECT_TRUE(screen.tleImportFailed);
     EXPECT_EQ(screen.statusNotice, LauncherStatusNotice_NotImported);
     dialogs.answer.clear();
-    ImportTleMission(nullptr, screen);
+    OnWindowThread([&] { ImportTleMission(nullptr, screen); });
     EXPECT_FALSE(screen.tleImporting);
     EXPECT_TRUE(screen.tleImportNotice.empty());
     EXPECT_FALSE(result.openComposer);
     dialogs.answer = tleFile;
-    ImportTleMission(nullptr, screen);
+    OnWindowThread([&] { ImportTleMission(nullptr, screen); });
     EXPECT_FALSE(result.openComposer);  // not before its read has landed
-    FinishTleImport(screen, result);
+    OnWindowThread([&] { FinishTleImport(screen, result); });
     EXPECT_TRUE(result.openComposer);
     EXPECT_EQ(mission::CountSpacecraft(result.draft), mission::kMaxSpacecraft);
     EXPECT_EQ(state.entryCount, 0);
@@ -571,9 +583,9 @@ TEST_F(LauncherTest, TleImport) {
     // A frame that made another choice meanwhile keeps it: the file read lands nowhere.
     LauncherResult chosen = FreshResult();
     chosen.startTemplate = true;
-    ImportTleMission(nullptr, screen);
+    OnWindowThread([&] { ImportTleMission(nullptr, screen); });
     tavrin::platform::JoinRead(*screen.tleImporting);
-    EXPECT_FALSE(TakeTleImport(screen, chosen));
+    EXPECT_FALSE(OnWindowThread([&] { return TakeTleImport(screen, chosen); }));
     EXPECT_FALSE(screen.tleImporting);
     EXPECT_FALSE(chosen.openComposer);
 }

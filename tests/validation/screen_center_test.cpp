@@ -12,11 +12,14 @@
 #include "platform/folders.h"
 #include "platform/window_thread_mark.h"
 #include "tests/platform/bounded_wait.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/window_thread/on_window_thread.h"
 #include "validation/screen/start_page.h"
 #include "validation/screen/validation_center.h"
 #include "validation/screen/validation_exports.h"
 
 using namespace tavrin::validation;
+using tavrin::testing::OnWindowThread;
 namespace fs = std::filesystem;
 
 namespace {
@@ -196,6 +199,8 @@ struct DialogsInstalled {
 }  // namespace
 
 TEST(ValidationExports, ProposalWriteCancelAndFailure) {
+    // The reports go under the test's own home, where the strict mode watches the page's exports.
+    const tavrin::platform::testing::ScratchHome home("tavrin_vc_export");
     RecordingDialogs dialogs;
     DialogsInstalled installed(dialogs);
     ValidationSession session;
@@ -223,14 +228,13 @@ TEST(ValidationExports, ProposalWriteCancelAndFailure) {
     EXPECT_EQ(fs::path(dialogs.last.initialFolder), reports);
     EXPECT_EQ(session.exportMessage, "earlier message");  // cancelling changes nothing
 
-    const fs::path folder = fs::temp_directory_path() / ("tavrin_vc_export_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const fs::path& folder = home.Path();
     dialogs.answer = (folder / "bench.csv").string();
-    ExportPageCsv(nullptr, session, 0);
+    OnWindowThread([&] { ExportPageCsv(nullptr, session, 0); });
     // Written beside the frame, said once it lands.
     EXPECT_EQ(session.exportMessage, "Writing \"bench.csv\"\xE2\x80\xA6");
     tavrin::platform::WaitForExport(session.exporter);
-    LandValidationExport(session);
+    OnWindowThread([&] { LandValidationExport(session); });
     EXPECT_EQ(session.exportMessage, "Exported \"" + dialogs.answer + "\"");
     std::ifstream written(dialogs.answer);
     std::string header;
@@ -238,18 +242,17 @@ TEST(ValidationExports, ProposalWriteCancelAndFailure) {
     EXPECT_FALSE(header.empty());
 
     dialogs.answer = (folder / "missing" / "x.csv").string();
-    ExportVettingCsv(nullptr, session);
+    OnWindowThread([&] { ExportVettingCsv(nullptr, session); });
     tavrin::platform::WaitForExport(session.exporter);
-    LandValidationExport(session);
+    OnWindowThread([&] { LandValidationExport(session); });
     EXPECT_EQ(dialogs.last.title, "Export Excluded Epochs");
     EXPECT_EQ(session.exportMessage.rfind("Export failed: ", 0), 0u) << session.exportMessage;
 
     dialogs.answer.clear();
-    ExportPageCsv(nullptr, session, 3);
+    OnWindowThread([&] { ExportPageCsv(nullptr, session, 3); });
     EXPECT_EQ(dialogs.last.title, "Export the Check-Case Run");
     EXPECT_TRUE(MatchesStamped(dialogs.last.defaultFileName, "NASA_check_case_09_tavrin_", ".csv"));
-    ExportPageCsv(nullptr, session, 1);
+    OnWindowThread([&] { ExportPageCsv(nullptr, session, 1); });
     EXPECT_EQ(dialogs.last.title, "Export Forward Prediction Report");
     EXPECT_TRUE(MatchesStamped(dialogs.last.defaultFileName, "ISS__ZARYA__forward_prediction_", ".csv"));
-    fs::remove_all(folder);
 }
