@@ -14,6 +14,7 @@
 
 #include "app/mission_runtime.h"
 #include "files/report_model.h"
+#include "platform/file_chooser.h"
 
 struct GLFWwindow;
 
@@ -39,6 +40,9 @@ struct MissionHost {
     double closestApproachHorizon;              // s
     PendingPicture picture;
     std::string lastReportPath;                 // the report exported last in this visit; empty when none
+    // The save chooser of an export or of the scenario saved on leaving, up beside the frame; its purpose
+    // is the file's kind (workspace::ExportFileKind).
+    platform::FileChooser chooser;
 };
 
 // [SECTION] Flight

@@ -89,6 +89,7 @@ MissionSaveLanded WriteMissionSave(const MissionSaveOrder& order, MissionSaveSee
         if (!order.key.empty()) landed.composerFile = files::ScenarioPathForSession(landed.sessionPath);
         state.composerFile = landed.composerFile;
     }
+    if (!order.chosenScenario.empty()) platform::MakeFolderOf(order.chosenScenario);
     // Looked at before anything is written: a disk that then hangs leaves the rest unknown, not wrong.
     if (!order.chosenScenario.empty()) platform::NoteFileBefore(chosenNote, TargetBefore(order.chosenScenario));
     if (!landed.composerFile.empty()) platform::NoteFileBefore(composerNote, TargetBefore(landed.composerFile));

@@ -41,8 +41,9 @@ static bool ChooseFile(void* user, int32_t kind, std::string& path) {
     // name would leave a second file and a second entry of the same mission in the recent list.
     path = kind == ui::ExportKind_Scenario ? screens::CurrentRecentScenarioPath() : std::string();
     if (!path.empty()) return true;
-    return kind >= 0 &&
-           RunExportDialog(host.window, host.mission->scene.scenarioTitle, static_cast<uint32_t>(kind), path);
+    // The file is chosen beside the frame: the frame loop hands the answer on (workspace::ActOnChosenFile).
+    if (kind >= 0) AskExportChooser(host.chooser, host.window, host.mission->scene.scenarioTitle, static_cast<uint32_t>(kind));
+    return false;
 }
 
 static std::string BuildReport(void* user, int32_t kind) {

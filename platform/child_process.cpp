@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/text_field.h"
+#include "platform/cancel_signal.h"
 #include "platform/message.h"
 
 extern char** environ;
@@ -160,20 +161,23 @@ void Reap(pid_t pid, ChildProcessResult& result) {
     }
 }
 
-// Waits until the child ends or the deadline passes, reading its captured streams meanwhile (so a
-// chatty child never fills a pipe and stalls). Returns false when the deadline passed first.
-bool WaitForEnd(pid_t pid, Capture (&captures)[2], bool hasDeadline, Clock::time_point deadline,
-                ChildProcessResult& result) {
+enum WaitEnd { WaitEnd_Ended, WaitEnd_TimedOut, WaitEnd_Cancelled };
+
+// Waits until the child ends, the deadline passes or `cancel` is raised, reading its captured streams
+// meanwhile (so a chatty child never fills a pipe and stalls).
+WaitEnd WaitForEnd(pid_t pid, Capture (&captures)[2], bool hasDeadline, Clock::time_point deadline,
+                   const CancelSignal* cancel, ChildProcessResult& result) {
     for (;;) {
         if (HasEnded(pid)) {
             for (const Capture& capture : captures)
                 if (capture.fd >= 0) DrainCapture(capture, result);
-            return true;
+            return WaitEnd_Ended;
         }
+        if (cancel != nullptr && cancel->IsRaised()) return WaitEnd_Cancelled;
         int waitMs = 20;
         if (hasDeadline) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0) return false;
+            if (left <= 0) return WaitEnd_TimedOut;
             if (left < waitMs) waitMs = static_cast<int>(left);
         }
         pollfd entries[2];
@@ -250,8 +254,10 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
 
     const bool hasDeadline = options.timeoutSeconds > 0;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(hasDeadline ? options.timeoutSeconds : 0);
-    if (!WaitForEnd(pid, captures, hasDeadline, deadline, result)) {
-        result.timedOut = true;
+    const WaitEnd waited = WaitForEnd(pid, captures, hasDeadline, deadline, options.cancel, result);
+    if (waited != WaitEnd_Ended) {
+        result.timedOut = waited == WaitEnd_TimedOut;
+        result.cancelled = waited == WaitEnd_Cancelled;
         EndChild(pid, options.ownProcessGroup);
     } else if (options.ownProcessGroup) {
         // The leader is gone; helpers it left behind in its group go with it.
@@ -264,6 +270,10 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
         SetFormatted(message, messageSize, "The program %s did not finish within %d seconds and was stopped.",
                      QuotedForSentence(program).c_str(),
                      options.timeoutSeconds);
+        return false;
+    }
+    if (result.cancelled) {
+        SetFormatted(message, messageSize, "The program %s was stopped.", QuotedForSentence(program).c_str());
         return false;
     }
     const std::string ending = ChildEndSentence(program, result);
@@ -301,6 +311,7 @@ bool DetachedChildEnded(const DetachedChildWatch* watch, ChildProcessResult& res
     if (!watch->ended) return false;
     result.started = watch->result.started;
     result.timedOut = false;
+    result.cancelled = false;
     result.exited = watch->result.exited;
     result.exitCode = watch->result.exitCode;
     result.signalNumber = watch->result.signalNumber;

@@ -21,6 +21,8 @@
 
 namespace tavrin::platform {
 
+class CancelSignal;
+
 inline constexpr const char kWithheldVariablePrefix[] = "TAVRIN_ASSIST_";
 
 // True when the "NAME=value" entry stays out of every child's environment.
@@ -39,12 +41,15 @@ struct ChildProcessOptions {
     bool discardOutput;       // standard output goes to /dev/null (ignored when captureOutput is set)
     bool captureErrors;       // standard error is collected into ChildProcessResult::errorOutput
     bool discardErrors;       // standard error goes to /dev/null (ignored when captureErrors is set)
+    const CancelSignal* cancel;  // when raised while the child runs, the child (or its group) is ended as on
+                                 // a time-out; null: never
 };
 
 // How the child ended. Cleared by RunChildProcess before it starts the child.
 struct ChildProcessResult {
     bool started;               // posix_spawnp succeeded
     bool timedOut;              // the time-out ran out and the child (or its group) was ended
+    bool cancelled;             // the options' cancel signal was raised and the child (or its group) was ended
     bool exited;                // the child called exit(): exitCode holds its status
     int32_t exitCode;           // 0 to 255 when exited
     int32_t signalNumber;       // the signal that ended the child, else 0
@@ -56,7 +61,7 @@ struct ChildProcessResult {
 // Runs args[0] (looked up on PATH) with the null-terminated argument vector `args` and waits for
 // it. Returns true only when the child exited with status 0. On false, `message` holds one English
 // sentence ("The program %s could not be started.", "... did not finish within %d seconds and was
-// stopped.", "... ended with exit status %d.", "... was ended by signal %d."); `result` tells the
+// stopped.", "... was stopped.", "... ended with exit status %d.", "... was ended by signal %d."); `result` tells the
 // details either way, so callers may word their own message. Blocks the calling thread.
 bool RunChildProcess(const char* const* args, const ChildProcessOptions& options, ChildProcessResult& result,
                      char* message, size_t messageSize);

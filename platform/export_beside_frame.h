@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/folders.h"
 #include "platform/read_beside_frame.h"
 
 namespace tavrin::platform {
@@ -55,12 +56,16 @@ inline std::string StillWritingSentence(const ExportBesideFrame& exporter) {
            " is still being written: ask again once it is done.";
 }
 
-// Starts `write(path)` beside the frame; the caller has checked that none is on its way.
+// Starts `write(path)` beside the frame, in the folder it writes into made first; the caller has checked
+// that none is on its way.
 inline void StartExportBesideFrame(ExportBesideFrame& exporter, const std::string& path, int32_t kind,
                                    std::string opening, std::function<ExportWritten(const std::string&)> write) {
     exporter.kind = kind;
     exporter.opening = std::move(opening);
-    exporter.job = StartReadBesideFrame<ExportWritten>(path, std::move(write));
+    exporter.job = StartReadBesideFrame<ExportWritten>(path, [write = std::move(write)](const std::string& target) {
+        MakeFolderOf(target);
+        return write(target);
+    });
 }
 
 // Once a frame: true with the outcome and the path once the export has landed (it is then no longer

@@ -7,15 +7,19 @@
 #include <imgui_impl_opengl3.h>
 
 #include "ui/dev_switches.h"
+#include "ui/file_chooser_cover.h"
 #include "ui/settings_file.h"
 #include "ui/theme.h"
 
 namespace tavrin::ui {
 
-void BeginUiFrame() {
+void BeginUiFrame(const platform::FileChooser* chooser) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    const bool covered = chooser != nullptr && platform::FileChooserUp(*chooser);
+    if (covered) HoldInputFromCoveredScreen();
     ImGui::NewFrame();
+    if (covered) CoverForFileChooser(*chooser);
     SaveSettingsFileIfDue();
 }
 

@@ -152,14 +152,18 @@ static ComposerResult RunComposerFrames(GLFWwindow* window, ComposerScreenState&
                                         mission::ScenarioDescription& draft) {
     for (;;) {
         if (glfwWindowShouldClose(window)) {
-            // A second close request while the question is open closes at once, unsaved; one while the
-            // draft is on its way to its file waits for it, within the end's bound, its prompt drawn.
+            // A chooser up is ended, and the close answered as if it had not been asked for. A second
+            // close request while the question is open closes at once, unsaved; one while the draft is on
+            // its way to its file waits for it, within the end's bound, its prompt drawn.
+            platform::EndFileChooser(state.chooser);
+            state.chooserBody = -1;
+            state.afterChosenSave = ComposerAfterSave_None;
             if (!WaitForComposerSave(state, ComposerAfterSave_Close) &&
                 (state.discardPromptOpen || RequestLeaveOrClose(state, draft, true)))
                 break;
             glfwSetWindowShouldClose(window, GLFW_FALSE);
         }
-        ui::BeginUiFrame();
+        ui::BeginUiFrame(&state.chooser);
         const ComposerFrameResult frame = DrawScenarioComposer(state, window, draft);
         ui::EndUiFrame(window, "composer");
         if (frame.created && !WaitForComposerSave(state, ComposerAfterSave_Create)) return CommitComposerDraft(draft);
@@ -198,8 +202,9 @@ ComposerResult RunScenarioComposer(GLFWwindow* window, ComposerScreenState& stat
     glfwSetWindowTitle(window, title);
     ui::ApplyDevWindowSize(window);
     ComposerResult result = RunComposerFrames(window, state, draft);
-    // The visit is over, or the window is closing: a scenario, TLE or model file still on its way is no
-    // longer wanted, and the disk is never waited for.
+    // The visit is over, or the window is closing: a chooser still up is ended, a scenario, TLE or model
+    // file still on its way is no longer wanted, and the disk is never waited for.
+    platform::EndFileChooser(state.chooser);
     platform::LeaveRead(state.loading);
     LeaveTleFileImport(state);
     LeaveModelFileCheck(state);

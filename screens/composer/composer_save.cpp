@@ -10,6 +10,7 @@
 
 #include "engine/core/text_field.h"
 #include "files/scenario_file.h"
+#include "platform/folders.h"
 #include "screens/composer/composer_controls.h"
 #include "screens/composer/composer_discard.h"
 #include "screens/recent/recent_missions.h"
@@ -30,6 +31,7 @@ void StartComposerSave(ComposerScreenState& state, mission::ScenarioDescription&
     // The thread writes its own copy: the engineer may go on editing the draft meanwhile.
     save->job = platform::StartReadBesideFrame<ComposerSaveLanded>(
         save->path, [scenario = save->scenario, before = save->before](const std::string& file) {
+            platform::MakeFolderOf(file);
             // Looked at before anything is written: a disk that then hangs leaves it unknown, not wrong.
             std::error_code error;
             const bool stood = std::filesystem::exists(file, error);

@@ -261,6 +261,7 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState&
     if ((screen.about.link != 0 && screen.about.link != menuLinkBefore) ||
         (screen.docsLink != 0 && screen.docsLink != docsLinkBefore))
         BeginLauncherAction(screen);
+    TakeLauncherChooser(screen);        // the chooser's answer, once it has come, starts its file's read
     TakeScenarioOpen(screen, result);  // a file read beside the frames lands once its read is done
     TakeTleImport(screen, result);      // and so does a file of TLEs
     TakeReportOpenerEnd(screen);

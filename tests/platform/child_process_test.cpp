@@ -12,6 +12,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "platform/cancel_signal.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/detached_watch.h"
 #include "tests/platform/scoped_environment.h"
@@ -144,6 +145,36 @@ TEST(ChildProcess, TimeOutEndsTheWholeProcessGroup) {
     }
     ASSERT_GT(helper, 1) << result.output;
     // Gone, or a zombie waiting for the init process to reap it: either way no longer running.
+    WaitUntil([&] { return ProcessState(helper) == 0 || ProcessState(helper) == 'Z'; }, kHangSeconds);
+    const char state = ProcessState(helper);
+    EXPECT_TRUE(state == 0 || state == 'Z') << "helper state " << state;
+}
+
+TEST(ChildProcess, ACancelRaisedEndsTheWholeProcessGroup) {
+    // The child starts a helper of its own (as the file chooser does) and never finishes; the cancel is
+    // raised from another thread once the helper is there, as a close request ends a chooser.
+    tavrin::platform::testing::ScratchFolder scratch("tavrin_child_cancel");
+    const fs::path helperFile = scratch.Path() / "helper";
+    const std::string script = "sleep 600 & echo $! > '" + helperFile.string() + ".tmp'; mv '" + helperFile.string() +
+                               ".tmp' '" + helperFile.string() + "'; wait";
+    const char* args[] = {"sh", "-c", script.c_str(), nullptr};
+    CancelSignal cancel;
+    long helper = 0;
+    std::thread raiser([&] {
+        WaitUntil([&] { return (std::ifstream(helperFile) >> helper) && helper > 1; }, kHangSeconds);
+        cancel.Raise();
+    });
+    ChildProcessOptions options{};
+    options.ownProcessGroup = true;
+    options.cancel = &cancel;
+    ChildProcessResult result;
+    char message[256];
+    EXPECT_FALSE(RunChildProcess(args, options, result, message, sizeof message));
+    raiser.join();
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_STREQ(message, "The program \"sh\" was stopped.");
+    ASSERT_GT(helper, 1);
     WaitUntil([&] { return ProcessState(helper) == 0 || ProcessState(helper) == 'Z'; }, kHangSeconds);
     const char state = ProcessState(helper);
     EXPECT_TRUE(state == 0 || state == 'Z') << "helper state " << state;
