@@ -270,10 +270,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         reportView = ReportViewOfSnapshot(*snapshot, mission);
         RefreshActionTargets(targets, mission);
         workspace::LandExport(targets, callbacks);
-        platform::FileChooserAnswer chosen;
-        int32_t chosenKind = 0;
-        if (platform::TakeFileChooserAnswer(host.chooser, chosen, chosenKind) && chosen.chosen && !leaving)
-            workspace::ActOnChosenFile(targets, callbacks, chosenKind, chosen.path);
+        if (!leaving) TakeChosenFile(host, targets, callbacks);
         if (!leaving) workspace::ExecuteActionQueue(queue, targets, callbacks);
 
         ImGui::Render();

@@ -46,6 +46,14 @@ static bool ChooseFile(void* user, int32_t kind, std::string& path) {
     return false;
 }
 
+bool TakeChosenFile(MissionHost& host, workspace::ActionTargets& targets, const ActionHostCallbacks& callbacks) {
+    platform::FileChooserAnswer chosen;
+    int32_t kind = 0;
+    if (!platform::TakeFileChooserAnswer(host.chooser, chosen, kind)) return false;
+    if (chosen.chosen) workspace::ActOnChosenFile(targets, callbacks, kind, chosen.path);
+    return true;
+}
+
 static std::string BuildReport(void* user, int32_t kind) {
     return HostReportText(Host(user), kind < 0 ? 2u : static_cast<uint32_t>(kind));
 }
