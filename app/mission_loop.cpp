@@ -245,7 +245,8 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         FollowSelectionAsCraft(mission);
 
         bool pilotDown[PilotControl_Count] = {};
-        if (!leaving && !covered) ReadPilotKeys(window, wantsKeyboard, windowData.keyEvents, mission.keyHistory, pilotDown);
+        if (!leaving && !covered)
+            ReadPilotKeys(window, wantsKeyboard, windowData.keyEvents, mission.keyHistory, pilotDown);
         ClearKeyEvents(windowData.keyEvents);
         AdvanceMissionFrame(mission, pilotDown, wallDt);
         LogDevClock(mission, now);

@@ -42,7 +42,8 @@ static bool ChooseFile(void* user, int32_t kind, std::string& path) {
     path = kind == ui::ExportKind_Scenario ? screens::CurrentRecentScenarioPath() : std::string();
     if (!path.empty()) return true;
     // The file is chosen beside the frame: the frame loop hands the answer on (workspace::ActOnChosenFile).
-    if (kind >= 0) AskExportChooser(host.chooser, host.window, host.mission->scene.scenarioTitle, static_cast<uint32_t>(kind));
+    if (kind >= 0)
+        AskExportChooser(host.chooser, host.window, host.mission->scene.scenarioTitle, static_cast<uint32_t>(kind));
     return false;
 }
 

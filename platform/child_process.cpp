@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "engine/core/text_field.h"
-#include "platform/cancel_signal.h"
 #include "platform/message.h"
 
 extern char** environ;
@@ -163,17 +162,17 @@ void Reap(pid_t pid, ChildProcessResult& result) {
 
 enum WaitEnd { WaitEnd_Ended, WaitEnd_TimedOut, WaitEnd_Cancelled };
 
-// Waits until the child ends, the deadline passes or `cancel` is raised, reading its captured streams
-// meanwhile (so a chatty child never fills a pipe and stalls).
+// Waits until the child ends, the deadline passes or another thread asks it ended, reading its captured
+// streams meanwhile (so a chatty child never fills a pipe and stalls).
 WaitEnd WaitForEnd(pid_t pid, Capture (&captures)[2], bool hasDeadline, Clock::time_point deadline,
-                   const CancelSignal* cancel, ChildProcessResult& result) {
+                   const ChildEnding* ending, ChildProcessResult& result) {
     for (;;) {
         if (HasEnded(pid)) {
             for (const Capture& capture : captures)
                 if (capture.fd >= 0) DrainCapture(capture, result);
             return WaitEnd_Ended;
         }
-        if (cancel != nullptr && cancel->IsRaised()) return WaitEnd_Cancelled;
+        if (ending != nullptr && ending->asked.load()) return WaitEnd_Cancelled;
         int waitMs = 20;
         if (hasDeadline) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -190,6 +189,32 @@ WaitEnd WaitForEnd(pid_t pid, Capture (&captures)[2], bool hasDeadline, Clock::t
             }
         }
     }
+}
+
+// Starts the child and notes it in `ending` (when given), under its lock: EndChildNow then finds either
+// no child or this one. ECANCELED, with nothing started, when the ending was asked before.
+int SpawnNoted(const char* const* args, bool ownGroup, const ChildStreams& streams, ChildEnding* ending, pid_t& pid) {
+    if (ending == nullptr) return Spawn(args, ownGroup, streams, pid);
+    std::lock_guard<std::mutex> noting(ending->lock);
+    if (ending->asked.load()) return ECANCELED;
+    const int error = Spawn(args, ownGroup, streams, pid);
+    if (error == 0) {
+        ending->pid = static_cast<int32_t>(pid);
+        ending->group = ownGroup;
+    }
+    return error;
+}
+
+// Reaps the child, forgotten by `ending` first: EndChildNow never signals a process id the system may
+// give again.
+void ReapNoted(pid_t pid, ChildEnding* ending, ChildProcessResult& result) {
+    if (ending == nullptr) {
+        Reap(pid, result);
+        return;
+    }
+    std::lock_guard<std::mutex> noting(ending->lock);
+    ending->pid = 0;
+    Reap(pid, result);
 }
 
 // Ends the child, or its whole group: first a polite SIGTERM, then SIGKILL after a short grace.
@@ -242,28 +267,32 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
     const bool piped = OpenCapture(options.captureOutput, &result.output, captures[0], streams.outputWrite) &&
                        OpenCapture(options.captureErrors, &result.errorOutput, captures[1], streams.errorWrite);
     pid_t pid = -1;
-    const int spawnError = piped ? Spawn(args, options.ownProcessGroup, streams, pid) : EMFILE;
+    const int spawnError = piped ? SpawnNoted(args, options.ownProcessGroup, streams, options.ending, pid) : EMFILE;
     CloseFd(streams.outputWrite);
     CloseFd(streams.errorWrite);
     if (spawnError != 0) {
         for (Capture& capture : captures) CloseFd(capture.fd);
-        SetFormatted(message, messageSize, "The program %s could not be started.", QuotedForSentence(program).c_str());
+        result.cancelled = spawnError == ECANCELED;
+        SetFormatted(message, messageSize,
+                     result.cancelled ? "The program %s was stopped." : "The program %s could not be started.",
+                     QuotedForSentence(program).c_str());
         return false;
     }
     result.started = true;
 
     const bool hasDeadline = options.timeoutSeconds > 0;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(hasDeadline ? options.timeoutSeconds : 0);
-    const WaitEnd waited = WaitForEnd(pid, captures, hasDeadline, deadline, options.cancel, result);
+    const WaitEnd waited = WaitForEnd(pid, captures, hasDeadline, deadline, options.ending, result);
+    // A child EndChildNow signalled may have ended before the wait saw the request: it was stopped as well.
+    result.timedOut = waited == WaitEnd_TimedOut;
+    result.cancelled = waited == WaitEnd_Cancelled || (options.ending != nullptr && options.ending->asked.load());
     if (waited != WaitEnd_Ended) {
-        result.timedOut = waited == WaitEnd_TimedOut;
-        result.cancelled = waited == WaitEnd_Cancelled;
         EndChild(pid, options.ownProcessGroup);
     } else if (options.ownProcessGroup) {
         // The leader is gone; helpers it left behind in its group go with it.
         ::kill(-pid, SIGKILL);
     }
-    Reap(pid, result);
+    ReapNoted(pid, options.ending, result);
     for (Capture& capture : captures) CloseFd(capture.fd);
 
     if (result.timedOut) {
@@ -292,6 +321,14 @@ std::string ChildEndSentence(const char* program, const ChildProcessResult& resu
                       result.signalNumber);
     }
     return text;
+}
+
+void EndChildNow(ChildEnding& ending) {
+    ending.asked.store(true);
+    // Busy only while the child is being started (which then sees the request) or reaped (it has ended).
+    std::unique_lock<std::mutex> noted(ending.lock, std::try_to_lock);
+    if (!noted.owns_lock() || ending.pid <= 0) return;
+    ::kill(ending.group ? -ending.pid : ending.pid, SIGTERM);
 }
 
 bool RunChildProcess(const char* const* args, char* message, size_t messageSize) {

@@ -10,18 +10,19 @@
 //
 // Index:
 //   RunChildProcess            start, wait (optionally with a time-out), report how it ended
+//   ChildEnding, EndChildNow   another thread ends a child RunChildProcess waits for, at once
 //   StartDetachedChildProcess  start and return at once (desktop helpers such as xdg-open)
 //   DetachedChildEnded         how a detached child ended, asked without waiting
 //   ChildEndSentence           the sentence for a child that did not end with status 0
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace tavrin::platform {
-
-class CancelSignal;
 
 inline constexpr const char kWithheldVariablePrefix[] = "TAVRIN_ASSIST_";
 
@@ -30,6 +31,21 @@ bool IsWithheldFromChildren(const char* entry);
 
 // Captured output beyond this many bytes per stream is dropped (counted in droppedOutputBytes).
 constexpr size_t kMaxChildOutputBytes = 1u << 20;
+
+// A child that another thread may end at once, whatever the moment: RunChildProcess notes its child here
+// while it runs, and EndChildNow ends it (with its process group, when it leads one) and keeps a later
+// child from starting. For the window's thread, which never waits: a close request ending a chooser
+// while the program may end right after, before the waiting thread would have noticed.
+struct ChildEnding {
+    std::atomic<bool> asked{false};  // EndChildNow was called
+    std::mutex lock;                 // held only while the child is started, or reaped
+    int32_t pid = 0;                 // the child running, 0 when none
+    bool group = false;              // it leads a process group of its own
+};
+
+// Ends the child noted in `ending` now (SIGTERM to it, or to its group), and every child RunChildProcess
+// would start with it from now on, which is ended as on a time-out. Never waits.
+void EndChildNow(ChildEnding& ending);
 
 // How RunChildProcess runs its child. A zeroed record ({}) waits without a limit, in the same
 // process group, with standard output and standard error inherited.
@@ -41,15 +57,14 @@ struct ChildProcessOptions {
     bool discardOutput;       // standard output goes to /dev/null (ignored when captureOutput is set)
     bool captureErrors;       // standard error is collected into ChildProcessResult::errorOutput
     bool discardErrors;       // standard error goes to /dev/null (ignored when captureErrors is set)
-    const CancelSignal* cancel;  // when raised while the child runs, the child (or its group) is ended as on
-                                 // a time-out; null: never
+    ChildEnding* ending;      // another thread may end the child at once (EndChildNow); null: none may
 };
 
 // How the child ended. Cleared by RunChildProcess before it starts the child.
 struct ChildProcessResult {
     bool started;               // posix_spawnp succeeded
     bool timedOut;              // the time-out ran out and the child (or its group) was ended
-    bool cancelled;             // the options' cancel signal was raised and the child (or its group) was ended
+    bool cancelled;             // EndChildNow ended the child (or its group), or kept it from starting
     bool exited;                // the child called exit(): exitCode holds its status
     int32_t exitCode;           // 0 to 255 when exited
     int32_t signalNumber;       // the signal that ended the child, else 0
@@ -61,8 +76,9 @@ struct ChildProcessResult {
 // Runs args[0] (looked up on PATH) with the null-terminated argument vector `args` and waits for
 // it. Returns true only when the child exited with status 0. On false, `message` holds one English
 // sentence ("The program %s could not be started.", "... did not finish within %d seconds and was
-// stopped.", "... was stopped.", "... ended with exit status %d.", "... was ended by signal %d."); `result` tells the
-// details either way, so callers may word their own message. Blocks the calling thread.
+// stopped.", "... was stopped.", "... ended with exit status %d.", "... was ended by signal %d.");
+// `result` tells the details either way, so callers may word their own message. Blocks the calling
+// thread.
 bool RunChildProcess(const char* const* args, const ChildProcessOptions& options, ChildProcessResult& result,
                      char* message, size_t messageSize);
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/cancel_signal.h"
+#include "platform/child_process.h"
 #include "platform/file_dialogs.h"
 #include "platform/read_beside_frame.h"
 
@@ -23,7 +23,7 @@ namespace tavrin::platform {
 
 struct FileChooser {
     ReadBesideFramePtr<FileChooserAnswer> job;  // the chooser up; null when none is
-    std::shared_ptr<CancelSignal> cancel;       // ends the chooser's child, shared with its thread
+    std::shared_ptr<ChildEnding> ending;        // ends the chooser's child at once, shared with its thread
     int32_t purpose = 0;                        // the asker's own word for what the answer is for
     std::string title;                          // the chooser's title, as the cover names it
     bool save = false;                          // a save chooser (else open)
@@ -47,8 +47,9 @@ bool AskFileChooser(FileChooser& chooser, const FileDialogRequest& request, int3
 // was asked for; the chooser is then free for the next ask. False while it is up, or none is.
 bool TakeFileChooserAnswer(FileChooser& chooser, FileChooserAnswer& answer, int32_t& purpose);
 
-// A close request while the chooser is up, or its screen left: the chooser's child is ended with its
-// process group, its answer dropped, and its thread let go to finish alone. Never waits.
+// A close request while the chooser is up, or its screen left: the chooser's child is ended now with its
+// process group (the program may end right after), its answer dropped, and its thread let go to finish
+// alone. Never waits.
 void EndFileChooser(FileChooser& chooser);
 
 // For callers that may wait (tests): until the chooser up, if any, has answered.

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "platform/cancel_signal.h"
 #include "platform/child_process.h"
 #include "platform/folders.h"
 #include "platform/native_window.h"
@@ -66,9 +65,9 @@ void AddOwnerArguments(const FileDialogRequest& request, std::vector<std::string
     args.push_back("--attach=" + std::to_string(request.parentWindow));
 }
 
-// Runs zenity with `args`; true when it exited with 0, its standard output then in `output`. Raising
-// `cancel` ends it, and whatever it started, as its process group.
-bool RunZenity(const std::vector<std::string>& args, const CancelSignal* cancel, std::string& output) {
+// Runs zenity with `args`; true when it exited with 0, its standard output then in `output`. Ending it
+// through `ending` ends whatever it started too, as its process group.
+bool RunZenity(const std::vector<std::string>& args, ChildEnding* ending, std::string& output) {
     std::vector<const char*> argv;
     for (const std::string& arg : args) argv.push_back(arg.c_str());
     argv.push_back(nullptr);
@@ -76,7 +75,7 @@ bool RunZenity(const std::vector<std::string>& args, const CancelSignal* cancel,
     options.ownProcessGroup = true;
     options.captureOutput = true;
     options.discardErrors = true;  // GTK's warnings are not ours to show
-    options.cancel = cancel;
+    options.ending = ending;
     ChildProcessResult result;
     char message[256];
     if (!RunChildProcess(argv.data(), options, result, message, sizeof message)) return false;
@@ -84,14 +83,14 @@ bool RunZenity(const std::vector<std::string>& args, const CancelSignal* cancel,
     return true;
 }
 
-bool ConfirmReplace(const FileDialogRequest& request, const std::string& path, const CancelSignal* cancel) {
+bool ConfirmReplace(const FileDialogRequest& request, const std::string& path, ChildEnding* ending) {
     std::vector<std::string> args = {"zenity", "--question", "--no-markup"};
     if (!request.title.empty()) args.push_back("--title=" + request.title);
     args.push_back("--text=" + fs::path(path).filename().string() +
                    " already exists.\nDo you want to replace it?");
     AddOwnerArguments(request, args);
     std::string ignored;
-    return RunZenity(args, cancel, ignored);
+    return RunZenity(args, ending, ignored);
 }
 
 // Cuts UTF-8 text to at most `units` UTF-16 units without splitting a character.
@@ -105,7 +104,7 @@ std::string CutToWideUnits(const char* text, size_t units) {
     return WideToUtf8(std::u16string_view(wide).substr(0, cut));
 }
 
-bool Cancelled(const CancelSignal* cancel) { return cancel != nullptr && cancel->IsRaised(); }
+bool Ended(const ChildEnding* ending) { return ending != nullptr && ending->asked.load(); }
 
 }  // namespace
 
@@ -152,21 +151,21 @@ bool FileNameHasExtension(const std::string& path) {
     return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
 }
 
-FileChooserAnswer RunFileChooser(const FileDialogRequest& request, const CancelSignal* cancel) {
+FileChooserAnswer RunFileChooser(const FileDialogRequest& request, ChildEnding* ending) {
     FileChooserAnswer answer;
     FileDialogRequest current = request;
     // The folder the program names for the file, made where it is missing: on a fresh home the chooser
     // would otherwise start elsewhere, and the name it proposes would land outside it.
     if (!request.documentsFolder.empty())
         current.initialFolder = DocumentsFolder(request.documentsFolder.c_str()).string();
-    for (int round = 0; round < kMaxSaveRounds && !Cancelled(cancel); ++round) {
+    for (int round = 0; round < kMaxSaveRounds && !Ended(ending); ++round) {
         std::string chosen;
-        if (!RunZenity(ZenityFileSelectionArguments(current), cancel, chosen)) return answer;  // cancelled or failed
+        if (!RunZenity(ZenityFileSelectionArguments(current), ending, chosen)) return answer;  // cancelled or failed
         if (!chosen.empty() && chosen.back() == '\n') chosen.pop_back();
-        if (chosen.empty() || Cancelled(cancel)) return answer;
+        if (chosen.empty() || Ended(ending)) return answer;
         if (!request.save) {
             std::error_code error;
-            if (!fs::is_regular_file(chosen, error) || Cancelled(cancel)) return answer;
+            if (!fs::is_regular_file(chosen, error) || Ended(ending)) return answer;
             answer.chosen = true;
             answer.path = chosen;
             return answer;
@@ -176,13 +175,13 @@ FileChooserAnswer RunFileChooser(const FileDialogRequest& request, const CancelS
             // question when it exists.
             chosen += "." + request.defaultExtension;
             std::error_code error;
-            if (fs::exists(chosen, error) && !ConfirmReplace(request, chosen, cancel)) {
+            if (fs::exists(chosen, error) && !ConfirmReplace(request, chosen, ending)) {
                 current.initialFolder = fs::path(chosen).parent_path().string();
                 current.defaultFileName = fs::path(chosen).filename().string();
                 continue;
             }
         }
-        if (Cancelled(cancel)) return answer;
+        if (Ended(ending)) return answer;
         answer.chosen = true;
         answer.path = chosen;
         return answer;

@@ -82,14 +82,14 @@ struct FileChooserAnswer {
                           // extension appended to a name chosen without one)
 };
 
-class CancelSignal;
+struct ChildEnding;
 
 // Shows the chooser and waits for the engineer: on a thread beside the frame only, since it waits for
 // the engineer and looks at the chosen file, on a disk that may not answer. Open accepts only an
 // existing regular file; save asks before an existing file is replaced (the name with the default
 // extension appended included) and only lets the engineer pick a folder that exists. Not chosen when
-// the engineer cancelled, the chooser could not be shown, or `cancel` (may be null) was raised: the
-// chooser then ends with its process group. The working directory never changes.
-FileChooserAnswer RunFileChooser(const FileDialogRequest& request, const CancelSignal* cancel);
+// the engineer cancelled, the chooser could not be shown, or it was ended through `ending` (may be
+// null; EndChildNow), which ends it with its process group. The working directory never changes.
+FileChooserAnswer RunFileChooser(const FileDialogRequest& request, ChildEnding* ending);
 
 }  // namespace tavrin::platform

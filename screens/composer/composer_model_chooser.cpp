@@ -48,9 +48,9 @@ void DrawOutline(const mission::ScenarioBody& body, float x, float top, float wi
 }  // namespace
 
 void ChooseModelFile(ComposerScreenState& state, int32_t index) {
-    if (platform::AskFileChooser(
-            state.chooser, platform::OpenFileRequest(state.window, "Choose a 3D model", "glTF binary (*.glb)", "*.glb", nullptr),
-            ComposerChooser_Model))
+    const platform::FileDialogRequest request =
+        platform::OpenFileRequest(state.window, "Choose a 3D model", "glTF binary (*.glb)", "*.glb", nullptr);
+    if (platform::AskFileChooser(state.chooser, request, ComposerChooser_Model))
         state.chooserBody = index;
 }
 

@@ -1,10 +1,11 @@
 // The Composer's save on a disk that does not finish (a network home whose server went away): every
 // flush of a save held. The Composer's own frame loop runs on the shell's window, and SAVE is used as
-// its tab uses it (the save chooser, the stand-in on PATH, answered as the test orders). The window draws on frame after frame and says
-// it is saving; a close request meanwhile is answered at once with its prompt, and the window closes
-// once the file lands, or, when the disk never answers, by the end's bound, the save left to its thread
-// and the file said in the log to be perhaps not kept. Frames are counted by the loop itself; the only
-// waits are bounds no machine outlasts (a held call gives up after a minute, and says so).
+// its tab uses it (the save chooser, the stand-in on PATH, answered as the test orders). The window
+// draws on frame after frame and says it is saving; a close request meanwhile is answered at once with
+// its prompt, and the window closes once the file lands, or, when the disk never answers, by the end's
+// bound, the save left to its thread and the file said in the log to be perhaps not kept. Frames are
+// counted by the loop itself; the only waits are bounds no machine outlasts (a held call gives up after
+// a minute, and says so).
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>

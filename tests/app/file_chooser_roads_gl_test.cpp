@@ -106,7 +106,8 @@ std::string CoverSpelled() {
     ImFont* font = ui::GetKitFonts().dense;
     const auto letters = tavrin::testing::LettersByPicture(font, ui::FontScale(font, 16.0f));
     std::string spelled;
-    for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs(ImGui::GetForegroundDrawList(ImGui::GetMainViewport()))) {
+    const ImDrawList* cover = ImGui::GetForegroundDrawList(ImGui::GetMainViewport());
+    for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs(cover)) {
         const auto found = letters.find({glyph.uv0.x, glyph.uv0.y});
         if (!glyph.stale && found != letters.end()) spelled += found->second;
     }
@@ -180,8 +181,11 @@ struct RoadScript {
             if (frame <= askedFrame + road.askFrames) break;
             // The chooser was asked: its stand-in comes up, or its look reaches the held disk (the test
             // may wait where a frame draws on).
-            if (walk == Walk_HeldUp) EXPECT_TRUE(chooser->WaitUntilUp()) << road.name << ": the chooser never came up";
-            else EXPECT_TRUE(tavrin::testing::WaitForAHeldOpening()) << road.name << ": the chosen file was never looked at";
+            if (walk == Walk_HeldUp) {
+                EXPECT_TRUE(chooser->WaitUntilUp()) << road.name << ": the chooser never came up";
+            } else {
+                EXPECT_TRUE(tavrin::testing::WaitForAHeldOpening()) << road.name << ": the chosen file was not looked at";
+            }
             coveredFrom = frame;
             stage = Stage_Covered;
             break;
@@ -270,8 +274,10 @@ struct ChooserHome {
     fs::path held;
 
     explicit ChooserHome(const char* name)
-        : loop(name, {"XDG_DOCUMENTS_DIR", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"}), tools(std::string(name) + "_tools") {
-        for (const char* program : {"cat", "mv", "rm", "sleep"}) fs::create_symlink(fs::path("/bin") / program, tools.Path() / program);
+        : loop(name, {"XDG_DOCUMENTS_DIR", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"}),
+          tools(std::string(name) + "_tools") {
+        for (const char* program : {"cat", "mv", "rm", "sleep"})
+            fs::create_symlink(fs::path("/bin") / program, tools.Path() / program);
         std::ofstream(tools.Path() / "xdg-open") << "#!/bin/sh\nexit 0\n";
         fs::permissions(tools.Path() / "xdg-open", fs::perms::owner_all);
         loop.environment.Set("PATH", tools.Path().string());
@@ -388,7 +394,9 @@ TEST(ChooserRoads, Composer) {
          },
          // Read, and the craft placed from it (or the form says why not).
          0, "Choose the file to open in the \"Import a TLE\" window.", home.held / "station.tle",
-         [&] { return !state.tleImporting && (body().orbitEntry == mission::OrbitEntry_Tle || state.tleMessageIsError); }},
+         [&] {
+             return !state.tleImporting && (body().orbitEntry == mission::OrbitEntry_Tle || state.tleMessageIsError);
+         }},
         {"the Composer's SAVE",
          [&](int32_t) {
              composer::SaveComposerDraft(state, draft);
@@ -462,8 +470,9 @@ TEST(ChooserRoads, ValidationCenter) {
          [&] { return !session.importing && session.importedPath == (home.held / "zarya.txt").string(); }},
     };
     for (const Road& road : kRoads) {
-        RoadScript script = home.Walk({{&road, Walk_HeldUp}}, {}, [&] { validation::RunValidationCenter(window, session); },
-                                      &road == &kRoads[0] ? "validation_export_chooser_up.png" : nullptr);
+        RoadScript script =
+            home.Walk({{&road, Walk_HeldUp}}, {}, [&] { validation::RunValidationCenter(window, session); },
+                      &road == &kRoads[0] ? "validation_export_chooser_up.png" : nullptr);
         AnswerEndedLoop(script);
         ExpectWalked(script.walked[0], road.cover);
     }
@@ -565,7 +574,9 @@ TEST(ChooserRoads, Workspace) {
     files::SavedMissionHolder saved;
     RoadScript script = home.Walk(
         steps, side,
-        [&] { left = app::testing::RunMissionLoopOnExactFrames(home.loop.shell, mission, saved, kChooserFrameSeconds); },
+        [&] {
+            left = app::testing::RunMissionLoopOnExactFrames(home.loop.shell, mission, saved, kChooserFrameSeconds);
+        },
         "workspace_export_chooser_up.png", 8);
     script.walked.back().taken = !left.quit && fs::exists(home.held / "relay.json");
     ASSERT_EQ(script.step, steps.size() - 1) << "the workspace's roads stopped at frame " << script.frame;

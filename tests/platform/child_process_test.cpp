@@ -12,7 +12,6 @@
 #include <vector>
 #include <unistd.h>
 
-#include "platform/cancel_signal.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/detached_watch.h"
 #include "tests/platform/scoped_environment.h"
@@ -150,23 +149,23 @@ TEST(ChildProcess, TimeOutEndsTheWholeProcessGroup) {
     EXPECT_TRUE(state == 0 || state == 'Z') << "helper state " << state;
 }
 
-TEST(ChildProcess, ACancelRaisedEndsTheWholeProcessGroup) {
-    // The child starts a helper of its own (as the file chooser does) and never finishes; the cancel is
-    // raised from another thread once the helper is there, as a close request ends a chooser.
+TEST(ChildProcess, EndedFromAnotherThreadWithItsWholeProcessGroup) {
+    // The child starts a helper of its own (as the file chooser does) and never finishes; another thread
+    // ends it once the helper is there, as a close request ends a chooser, and then no child starts.
     tavrin::platform::testing::ScratchFolder scratch("tavrin_child_cancel");
     const fs::path helperFile = scratch.Path() / "helper";
     const std::string script = "sleep 600 & echo $! > '" + helperFile.string() + ".tmp'; mv '" + helperFile.string() +
                                ".tmp' '" + helperFile.string() + "'; wait";
     const char* args[] = {"sh", "-c", script.c_str(), nullptr};
-    CancelSignal cancel;
+    ChildEnding ending;
     long helper = 0;
     std::thread raiser([&] {
         WaitUntil([&] { return (std::ifstream(helperFile) >> helper) && helper > 1; }, kHangSeconds);
-        cancel.Raise();
+        EndChildNow(ending);
     });
     ChildProcessOptions options{};
     options.ownProcessGroup = true;
-    options.cancel = &cancel;
+    options.ending = &ending;
     ChildProcessResult result;
     char message[256];
     EXPECT_FALSE(RunChildProcess(args, options, result, message, sizeof message));
@@ -178,6 +177,12 @@ TEST(ChildProcess, ACancelRaisedEndsTheWholeProcessGroup) {
     WaitUntil([&] { return ProcessState(helper) == 0 || ProcessState(helper) == 'Z'; }, kHangSeconds);
     const char state = ProcessState(helper);
     EXPECT_TRUE(state == 0 || state == 'Z') << "helper state " << state;
+    // Ended once, no child starts with it again.
+    const char* again[] = {"true", nullptr};
+    EXPECT_FALSE(RunChildProcess(again, options, result, message, sizeof message));
+    EXPECT_FALSE(result.started);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_STREQ(message, "The program \"true\" was stopped.");
 }
 
 TEST(ChildProcess, DetachedChildRunsWithItsArguments) {

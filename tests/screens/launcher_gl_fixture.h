@@ -1,6 +1,7 @@
 // Test helper: the launcher window on a real GL context (Mesa under the test's X server), its frames
 // drawn and rendered one at a time with injected keys and clicks, and the file chooser played by the
-// stand-in the test orders (tests/platform/stand_in_chooser.h). Shared by the launcher's input tests and the roads that go on from it to the Composer.
+// stand-in the test orders (tests/platform/stand_in_chooser.h). Shared by the launcher's input tests and
+// the roads that go on from it to the Composer.
 #pragma once
 #include <gtest/gtest.h>
 
