@@ -43,12 +43,18 @@ void SaveComposerDraft(ComposerScreenState& state, mission::ScenarioDescription&
     platform::AskFileChooser(state.chooser, request, ComposerChooser_Save);
 }
 
-void LoadScenarioIntoDraft(ComposerScreenState& state) {
+void LoadScenarioIntoDraft(ComposerScreenState& state, const mission::ScenarioDescription& draft) {
     if (state.loading) return;  // one file at a time
     platform::FileDialogRequest request =
         platform::OpenFileRequest(state.window, "Load Template", "Scenario Files (*.json)", "*.json", nullptr);
     request.documentsFolder = platform::kScenariosFolder;
-    platform::AskFileChooser(state.chooser, request, ComposerChooser_Open);
+    // The engineer's word is for the draft as it stands now (covered while the file is chosen).
+    if (platform::AskFileChooser(state.chooser, request, ComposerChooser_Open)) state.loadingOver = DraftInputsText(draft);
+}
+
+void StartScenarioLoad(ComposerScreenState& state, const mission::ScenarioDescription& draft, const std::string& path) {
+    state.loading = files::StartScenarioRead(path);
+    state.loadingOver = DraftInputsText(draft);
 }
 
 bool TakeComposerChooser(ComposerScreenState& state, mission::ScenarioDescription& draft) {
@@ -68,7 +74,7 @@ bool TakeComposerChooser(ComposerScreenState& state, mission::ScenarioDescriptio
         if (state.loading) break;
         ClearMessage(state.openMessage);
         state.failedControl = ComposerControl_None;
-        state.loading = files::StartScenarioRead(answer.path);
+        state.loading = files::StartScenarioRead(answer.path);  // over the draft as OPEN… found it
         break;
     case ComposerChooser_Tle: StartTleFileImport(state, body, answer.path); break;
     case ComposerChooser_Model: StartModelFileCheck(state, body, answer.path); break;
@@ -83,6 +89,15 @@ bool TakeLoadedScenario(ComposerScreenState& state, mission::ScenarioDescription
     if (!platform::TakeFinishedRead(*state.loading, read)) return false;
     const std::string path = state.loading->path;
     state.loading.reset();
+    if (read.read && DraftInputsText(draft) != state.loadingOver) {
+        // Replaced now, what was edited while the file was read would be lost without a word.
+        engine::core::CopyTextField(state.openMessage, sizeof state.openMessage,
+                                    engine::core::QuotedForSentence(PathFileName(path.c_str())) +
+                                        " was not opened: the draft changed while the file was read, and is kept. "
+                                        "Open the file again to replace it.");
+        state.failedControl = ComposerControl_Open;
+        return true;
+    }
     LandScenarioInDraft(state, draft, path, read);
     return true;
 }

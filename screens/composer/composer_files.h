@@ -24,13 +24,16 @@ void SaveComposerDraftTo(ComposerScreenState& state, mission::ScenarioDescriptio
 // Asks for a scenario file in the chooser beside the frame (starting in the Scenarios folder) and, once
 // it answers, starts the file's read beside the frame (a large one takes longer than a frame);
 // TakeLoadedScenario lands it. A cancelled chooser changes nothing, and while a file is being read no
-// other is asked for.
-void LoadScenarioIntoDraft(ComposerScreenState& state);
+// other is asked for. `draft` is the draft the file is to replace, as it stands now.
+void LoadScenarioIntoDraft(ComposerScreenState& state, const mission::ScenarioDescription& draft);
+// The chooser's second half: the read of `path` started over `draft` as it stands now.
+void StartScenarioLoad(ComposerScreenState& state, const mission::ScenarioDescription& draft, const std::string& path);
 // The frame's part, before the draft is drawn: the chooser's answer, once it has come, goes where it was
 // asked for (the save, the scenario's read, the TLE file's read, the model's check); true when one came.
 bool TakeComposerChooser(ComposerScreenState& state, mission::ScenarioDescription& draft);
 // The frame's part: a finished read makes the draft as LoadScenarioFileIntoDraft does (or leaves the
-// sentence why not); true when one landed.
+// sentence why not); true when one landed. A draft edited while the file was read is kept, and the
+// sentence says the file was not opened over it.
 bool TakeLoadedScenario(ComposerScreenState& state, mission::ScenarioDescription& draft);
 // Waits for the read being made and lands it (for tests, and where waiting is no stall).
 void FinishLoadingScenario(ComposerScreenState& state, mission::ScenarioDescription& draft);

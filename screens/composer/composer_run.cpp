@@ -175,7 +175,7 @@ static ComposerResult RunComposerFrames(GLFWwindow* window, ComposerScreenState&
         }
         const int32_t after = frame.saveLanded ? std::exchange(state.afterSave, ComposerAfterSave_None) : ComposerAfterSave_None;
         if (after == ComposerAfterSave_Create) return CommitComposerDraft(draft);
-        if (after == ComposerAfterSave_Load && RequestDraftReplacement(state, draft)) LoadScenarioIntoDraft(state);
+        if (after == ComposerAfterSave_Load && RequestDraftReplacement(state, draft)) LoadScenarioIntoDraft(state, draft);
         if (after == ComposerAfterSave_Leave && RequestLeaveOrClose(state, draft, false)) break;
         if (after == ComposerAfterSave_Close) {
             if (RequestLeaveOrClose(state, draft, true)) {

@@ -136,6 +136,9 @@ struct ComposerScreenState {
     ui::AboutBoxState about{};             // closed on every visit, with the web link last opened
     std::string linkMessage;               // why that link did not open; empty when it did
     files::ScenarioReadWorkerPtr loading;  // a scenario file on its way into the draft; null when none
+    // The draft's inputs as they stood when that file was asked for: the engineer's word to replace
+    // the draft covers that draft, not what was edited while the file was read.
+    std::string loadingOver;
     std::unique_ptr<ComposerSave> saving;  // the draft on its way to a scenario file; null when none
     int32_t afterSave = ComposerAfterSave_None;  // ComposerAfterSave: what waits for it
     std::chrono::steady_clock::time_point closeAsked{};  // the close request it waits with: the end's bound

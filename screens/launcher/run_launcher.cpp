@@ -65,6 +65,7 @@ LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state, LauncherScr
     platform::LeaveRead(screen.opening);
     platform::LeaveRead(screen.reportOpening);
     platform::LeaveRead(screen.tleImporting);
+    LeaveRecentMissionOpen(screen);  // the saved mission is not taken up: nothing of it is written
     InitLauncherResult(result);
     return result;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/host_operations.h"
@@ -87,7 +88,7 @@ TEST(ComposerRoad, ComposedMissionFliesAndIsTakenUpAgain) {
     engine::scene::SimulationScene rebuilt;
     std::string notice;
     const std::string session = files::SessionPath("relay-test");
-    ASSERT_TRUE(app::OpenSavedMission(session.c_str(), resumedDescription, holder, rebuilt, notice)) << notice;
+    ASSERT_TRUE(app::OpenSavedMission(files::ReadSavedMission(session), resumedDescription, holder, rebuilt, notice)) << notice;
     EXPECT_STREQ(resumedDescription.scenarioName, "Relay Test");
     auto resumed = app::StartMission(rebuilt, &resumedDescription);
     EXPECT_STREQ(resumed->scene.scenarioTitle, "Relay Test");
@@ -189,15 +190,16 @@ bool ContinueEntry(screens::LauncherState& launcher, const screens::RecentMissio
     screens::InitLauncherResult(result);
     auto screen = std::make_unique<screens::LauncherScreenState>();
     screens::InitLauncherScreenState(*screen);
-    screens::WaitForRecentFilesLook(launcher);  // the launcher's look at its entries' files, landed
     screens::OpenRecentMission(*screen, entry, result);
-    if (!result.resume) {
-        notice = "the entry was not taken up";
+    // The launcher's look at the entry's saved state and its read of the session, beside its frames.
+    screens::FinishRecentMissionOpen(*screen, launcher, result);
+    if (!result.resume || !result.saved) {
+        notice = "the entry was not taken up: " + screen->notice;
         return false;
     }
     screens::FinishLauncherFrame(result, launcher, screens::GetRecentStore().addCount, screens::CurrentUnixSeconds());
     mission::InitScenarioDescription(description);
-    return app::OpenSavedMission(result.sessionPath.c_str(), description, held, scene, notice);
+    return app::OpenSavedMission(std::move(*result.saved), description, held, scene, notice);
 }
 
 // NEW MISSION from the launcher: the Composer opens, and no entry of the list is the mission flown.
@@ -654,7 +656,7 @@ TEST(ComposerRoad, EveryFileCaseIsRefusedByNameOrFlownSoundOnEveryRoad) {
         files::SavedMissionHolder holder;
         engine::scene::SimulationScene resumed;
         std::string notice;
-        const bool resume = app::OpenSavedMission(session.c_str(), continued, holder, resumed, notice);
+        const bool resume = app::OpenSavedMission(files::ReadSavedMission(session), continued, holder, resumed, notice);
 
         if (c.refusal != nullptr) {
             refused += 1;

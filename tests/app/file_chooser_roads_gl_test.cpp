@@ -407,7 +407,7 @@ TEST(ChooserRoads, Composer) {
         // Past the question of the unsaved draft (the discard answered), as OPEN… goes on.
         {"the Composer's OPEN\xE2\x80\xA6",
          [&](int32_t) {
-             composer::LoadScenarioIntoDraft(state);
+             composer::LoadScenarioIntoDraft(state, draft);
              return true;
          },
          0, "Choose the file to open in the \"Load Template\" window.", home.held / "opened.json",

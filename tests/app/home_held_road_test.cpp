@@ -3,9 +3,11 @@
 // shell's real window under the test's X server the program starts as RunApplication starts it (the
 // documents folder's name looked for, its own folders swept, the settings file read, all beside the
 // frame), then each screen's own frame loop runs in turn:
-//   - the launcher draws frame after frame with the defaults and says it is reading the settings;
-//     Recent Missions draws on and names the Scenarios folder in words; a scenario file is asked for,
-//     and a close request while the disk holds its read ends the loop at once;
+//   - the launcher draws frame after frame with the defaults and says it is reading the settings; its
+//     continue card and Recent Missions say the recent missions are being read, never that there are
+//     none (nor offer a first flight in their place); Recent Missions names the Scenarios folder in
+//     words; a scenario file is asked for, and a close request while the disk holds its read ends the
+//     loop at once;
 //   - a mission opens and flies (its pictures, its runs folder and its assistant's settings held);
 //     a close request draws the exit prompt on the next frame, and a second one quits;
 //   - the Composer saves into Documents (the file chosen while the disk still answers, the disk holding
@@ -48,7 +50,9 @@
 #include "tests/app/settings_road_fixture.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/stand_in_chooser.h"
+#include "tests/ui/drawn_glyphs.h"
 #include "tests/window_thread/window_thread_watch.h"
+#include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/settings_file.h"
 #include "ui/ui_frame.h"
@@ -100,6 +104,9 @@ struct HeldLauncherFrames {
     int32_t recentFrames = 0;       // frames that drew Recent Missions
     int32_t pictures = 0;           // pictures drawn in all (the disk gave none)
     std::string noteWhileHeld;      // what Recent Missions said of the Scenarios folder
+    int32_t framesRead = 0;         // frames whose letters could all be read
+    int32_t framesSayingListRead = 0;  // of them, those whose card said the recent missions are being read
+    bool saidNoMissions = false;    // a frame said there are none, or offered a first flight
 
     void OnFrameStart() {
         frame += 1;
@@ -117,6 +124,16 @@ struct HeldLauncherFrames {
         const app::testing::LauncherStatusLine line = app::testing::ReadLauncherStatusLine();
         if (frame < openAt) framesReading += line.caption == "READING" ? 1 : 0;  // then it says it opens
         pictures += static_cast<int32_t>(app::testing::PicturesDrawn("").size());
+        if (tavrin::testing::DrawnGlyphsAreCurrent()) {
+            // The cards' titles: the continue card's on Welcome, the list's card on Recent Missions.
+            const ui::UiFontSet& fonts = ui::GetUiFonts();
+            const std::string titles = tavrin::testing::SpelledGlyphs(
+                ui::ToU32Color(ui::GetKitColor(ui::KitColor_StrongText)), fonts.bold, ui::FontScale(fonts.bold, 16.0f));
+            framesRead += 1;
+            framesSayingListRead += titles.find("Readingyourrecentmissions") != std::string::npos ? 1 : 0;
+            saidNoMissions = saidNoMissions || titles.find("Nothinghereyet") != std::string::npos ||
+                             titles.find("Flyyourfirstorbit") != std::string::npos;
+        }
         if (screen->currentPage != screens::LauncherPage_Recent) return;
         recentFrames += 1;
         noteWhileHeld = screens::SavedMissionsNote();
@@ -281,6 +298,9 @@ TEST(HomeHeld, FromTheStartEveryScreenDrawsOnAnswersACloseAtOnceAndItsFilesLandO
             EXPECT_FALSE(chosen.startTemplate || chosen.openComposer || chosen.resume);
             EXPECT_EQ(script.framesReading, script.openAt - 1) << "a frame did not say the settings are being read";
             EXPECT_EQ(script.recentFrames, script.closeAt - script.recentAt + 1);
+            EXPECT_GE(script.framesRead, script.closeAt - 2) << "the frames' letters could not be read";
+            EXPECT_EQ(script.framesSayingListRead, script.framesRead) << "a frame did not say the list is being read";
+            EXPECT_FALSE(script.saidNoMissions) << "a frame said there are no recent missions while they were read";
             EXPECT_NE(script.noteWhileHeld.find("\"Tavrin OVL/Scenarios\" folder of your documents folder"),
                       std::string::npos)
                 << script.noteWhileHeld;

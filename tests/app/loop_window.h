@@ -23,15 +23,19 @@
 #include "app/main_window.h"
 #include "app/mission_loop.h"
 #include "app/mission_runtime.h"
+#include "app/screen_flow.h"
 #include "files/saved_mission_state.h"
 #include "mission/calendar_text.h"
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
 #include "platform/png_writer.h"
+#include "screens/composer/composer_state.h"
+#include "screens/launcher/launcher.h"
 #include "tests/platform/gl_test_window.h"
 #include "tests/platform/scoped_environment.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
+#include "validation/validation_session.h"
 #include "workspace/core/ui_state.h"
 #include "platform/window_thread_mark.h"
 
@@ -231,6 +235,30 @@ struct NextMission {
     }
     NextMission(const NextMission&) = delete;
     NextMission& operator=(const NextMission&) = delete;
+};
+
+// The shell's records as RunApplication keeps them for its screen flow on `shell`'s window, around the
+// test's own recent list (`launcher`): the description, the launcher's and the Composer's screens, the
+// leave reason, the saved-mission holder and the Validation Center's session.
+struct ScreenFlowRecords {
+    mission::ScenarioDescription description;
+    std::unique_ptr<screens::LauncherScreenState> launcherScreen = std::make_unique<screens::LauncherScreenState>();
+    std::unique_ptr<screens::composer::ComposerScreenState> composer =
+        std::make_unique<screens::composer::ComposerScreenState>();
+    int32_t leaveReason = 0;
+    files::SavedMissionHolder saved;
+    validation::ValidationSession validation;
+    ScreenFlowContext context;
+
+    ScreenFlowRecords(LoopWindow& shell, screens::LauncherState& launcher) {
+        mission::InitScenarioDescription(description);
+        screens::InitLauncherScreenState(*launcherScreen);
+        validation::InitValidationSession(validation);
+        context = InitScreenFlowContext(description, shell.window, launcher, *launcherScreen, leaveReason, saved,
+                                        validation, *composer);
+    }
+    ScreenFlowRecords(const ScreenFlowRecords&) = delete;
+    ScreenFlowRecords& operator=(const ScreenFlowRecords&) = delete;
 };
 
 }  // namespace tavrin::app::testing

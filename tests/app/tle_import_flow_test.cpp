@@ -162,27 +162,17 @@ TEST(TleImportFlow, TheComposerSaysWhatTheLaunchersImportLeftOut) {
     chooser.Choose(std::string(TAVRIN_SOURCE_DIR) + "/" + screens::test::kTleHistoryFarAndExtremeDrag);
 
     // The shell's records, as RunApplication keeps them.
-    mission::ScenarioDescription description;
-    mission::InitScenarioDescription(description);
     auto launcher = std::make_unique<screens::LauncherState>();
     screens::InitLauncherState(*launcher);
-    auto launcherScreen = std::make_unique<screens::LauncherScreenState>();
-    screens::InitLauncherScreenState(*launcherScreen);
-    launcherScreen->currentPage = screens::LauncherPage_Recent;  // the Welcome page's globe is not needed
-    auto composer = std::make_unique<screens::composer::ComposerScreenState>();
-    int32_t leaveReason = 0;
-    files::SavedMissionHolder saved;
-    validation::ValidationSession validation;
-    validation::InitValidationSession(validation);
-    app::ScreenFlowContext context = app::InitScreenFlowContext(description, shell.window, *launcher, *launcherScreen,
-                                                                leaveReason, saved, validation, *composer);
+    app::testing::ScreenFlowRecords records(shell, *launcher);
+    records.launcherScreen->currentPage = screens::LauncherPage_Recent;  // the Welcome page's globe is not needed
 
     const app::testing::ScriptedPointer pointer(shell.window);
     ASSERT_TRUE(pointer.move != nullptr && pointer.button != nullptr && pointer.enter != nullptr &&
                 pointer.focus != nullptr);
     pointer.enter(shell.window, GLFW_TRUE);  // the pointer is over the window: its position comes from its moves
 
-    FlowScript script{shell.window, pointer.move, pointer.button, composer.get(), launcherScreen.get(),
+    FlowScript script{shell.window, pointer.move, pointer.button, records.composer.get(), records.launcherScreen.get(),
                       FlowStep_SeekImport, 0, 100.0f, 0, {}, false};
     ImGuiContextHook onFrame{};
     onFrame.Type = ImGuiContextHookType_NewFramePost;
@@ -195,7 +185,7 @@ TEST(TleImportFlow, TheComposerSaysWhatTheLaunchersImportLeftOut) {
     const ImGuiID onFrameId = ImGui::AddContextHook(shell.context, &onFrame);
     const ImGuiID afterRenderId = ImGui::AddContextHook(shell.context, &afterRender);
     app::ScreenFlowResult result{};
-    const bool ready = app::RunScreenFlow(context, result);
+    const bool ready = app::RunScreenFlow(records.context, result);
     ImGui::RemoveContextHook(shell.context, afterRenderId);
     ImGui::RemoveContextHook(shell.context, onFrameId);
     glfwSetWindowShouldClose(shell.window, GLFW_FALSE);

@@ -354,7 +354,7 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
     chooser.Choose(damaged);
     {
         const platform::OwnCodeOnWindowThread mark;  // the program's own code: the button's click
-        LoadScenarioIntoDraft(state);  // unreadable: nothing changes but the reason shown
+        LoadScenarioIntoDraft(state, draft);  // unreadable: nothing changes but the reason shown
     }
     Answered(state, draft);
     FinishLoadingScenario(state, draft);
@@ -366,7 +366,7 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
               platform::DocumentsFolderName(platform::kScenariosFolder).string() + "/");
 
     chooser.Choose(folder + "/relay.json");
-    LoadScenarioIntoDraft(state);
+    LoadScenarioIntoDraft(state, draft);
     Answered(state, draft);
     FinishLoadingScenario(state, draft);
     EXPECT_STREQ(state.openMessage, "");
@@ -383,6 +383,18 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
     std::strcpy(draft.scenarioName, "Lunar Relay 2");
     EXPECT_EQ(files::WriteScenarioJson(draft), files::WriteScenarioJson(saved));
     EXPECT_EQ(launcher.entryCount, 1);  // loading adds no entry
+
+    // The draft edited while the file is read: the engineer's word to replace it was for the draft as
+    // it stood, so the draft is kept and the file said not opened over it.
+    chooser.Choose(folder + "/relay.json");
+    LoadScenarioIntoDraft(state, draft);
+    Answered(state, draft);
+    std::strcpy(draft.scenarioName, "Edited meanwhile");
+    FinishLoadingScenario(state, draft);
+    EXPECT_STREQ(draft.scenarioName, "Edited meanwhile");
+    EXPECT_STREQ(state.openMessage,
+                 "\"relay.json\" was not opened: the draft changed while the file was read, and is kept. Open the "
+                 "file again to replace it.");
 }
 
 // The launcher made the opened file's entry current; a file loaded over it in the Composer is another

@@ -19,7 +19,9 @@
 #include <imgui_internal.h>
 
 #include "engine/core/text_field.h"
+#include "files/saved_mission_state.h"
 #include "files/scenario_file.h"
+#include "files/session_file.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/templates.h"
@@ -33,6 +35,7 @@
 #include "tests/screens/launcher_gl_fixture.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "tests/ui/menu_choice.h"
+#include "tests/window_thread/window_thread_watch.h"
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
@@ -554,6 +557,60 @@ TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
     SavePicture("test-launcher-card/saved_and_left_unsaved.png");
 }
 
+// The Welcome card says where continuing its mission stands before anything is clicked: the saved
+// state being looked for (its button, CONTINUE MISSION, then waits for the look), there, or found gone,
+// said in a sentence, the button then offering the fresh start by its name.
+TEST_F(LauncherInput, TheContinueCardSaysWhatItsButtonDoesBeforeItIsClicked) {
+    tavrin::platform::testing::ScratchFolder folder("tavrin_continue_card");
+    const tavrin::testing::OpeningsLetGoAtEnd letGo;
+    struct Case {
+        const char* name;
+        bool there;          // the saved state is there
+        bool looked;         // the look at it has landed (else the disk holds it)
+        const char* muted;   // what the card's muted line says of it; null: nothing
+        const char* warning; // what it says as a warning; null: nothing
+        const char* label;   // the button
+    };
+    const Case cases[] = {
+        {"being looked for", true, false, "Checkingthesavedmission", nullptr, "CONTINUEMISSION"},
+        {"there", true, true, nullptr, nullptr, "CONTINUEMISSION"},
+        {"found gone", false, true, nullptr, "Itssavedstatecannotbeopened:RUNAGAINstartsitfromthebeginning.",
+         "RUNAGAIN"},
+    };
+    const tavrin::ui::UiFontSet& fonts = tavrin::ui::GetUiFonts();
+    const float dense = tavrin::ui::FontScale(fonts.dense, 14.0f), bold = tavrin::ui::FontScale(fonts.bold, 12.0f);
+    for (const Case& c : cases) {
+        const std::filesystem::path session = folder.Path() / "earth-orbit.session.json";
+        std::filesystem::remove(session);
+        if (c.there) std::ofstream(session) << "{}\n";
+        UnregisterLauncherSettings();
+        InitLauncherState(state);
+        RegisterLauncherSettings(state);
+        AddRecentByKey(state, "earth-orbit", 100);
+        tavrin::engine::core::CopyTextField(state.entries[0].sessionPath, sizeof state.entries[0].sessionPath,
+                                            session.c_str());
+        if (c.looked) WaitForRecentFilesLook(state);
+        tavrin::testing::HoldOpeningsUnder(c.looked ? nullptr : folder.Path().c_str());
+        screen.currentPage = LauncherPage_Welcome;
+        Frame();
+        tavrin::testing::BakeLetters(fonts.dense, dense);
+        tavrin::testing::BakeLetters(fonts.bold, bold);
+        for (int i = 0; i < 10 && (i == 0 || !tavrin::testing::DrawnGlyphsAreCurrent()); ++i) Frame();
+        const std::string muted = tavrin::testing::SpelledGlyphs(
+            tavrin::ui::ToU32Color(tavrin::ui::GetKitColor(tavrin::ui::KitColor_MutedText)), fonts.dense, dense);
+        const std::string warned =
+            tavrin::testing::SpelledGlyphs(tavrin::ui::ToU32Color(tavrin::ui::DangerColor(1.0f)), fonts.dense, dense);
+        EXPECT_EQ(muted.find("Checkingthesavedmission") != std::string::npos, c.muted != nullptr) << c.name << ": " << muted;
+        EXPECT_EQ(c.warning ? warned.find(c.warning) != std::string::npos : warned.empty(), true) << c.name << ": " << warned;
+        bool labelled = false;
+        for (const tavrin::testing::SpelledLine& line : tavrin::testing::SpelledGlyphLines(
+                 tavrin::ui::ToU32Color(tavrin::ui::ButtonColorsFor(0).text), fonts.bold, bold))
+            labelled = labelled || line.text == c.label;
+        EXPECT_TRUE(labelled) << c.name << ": no button reads " << c.label;
+        tavrin::testing::HoldOpeningsUnder(nullptr);
+    }
+}
+
 // A mission named twice in the settings file: the newer copy saved a state of its own, the older one
 // kept where it was left with the time of another saved state. Read at start-up, the card shows the
 // one entry, left at the older copy's time, and names no saved state's time: the older copy's is not
@@ -648,6 +705,47 @@ TEST_F(LauncherInput, RecentTableOpensAndRemoves) {
     EXPECT_TRUE(result.startTemplate);
     EXPECT_EQ(result.templateIndex, FindTemplatePosition("earth-moon"));
     EXPECT_LT(result.templateIndex, templates.size());
+}
+
+// Before the look at the entries' files has landed (the disk holds it), a row is neither removed as
+// lost nor started afresh by a click: the file of a scenario's row is read, which tells; the click on
+// a mission with a saved state waits for the look and then takes the mission up. Once the look has
+// found a file gone, its row's click removes it.
+TEST_F(LauncherInput, ARowNotLookedAtYetIsNeitherRemovedNorStartedAfresh) {
+    tavrin::platform::testing::ScratchFolder folder("tavrin_rows_not_looked_at");
+    const std::string session = (folder.Path() / "earth-moon.session.json").string();
+    tavrin::files::SavedMissionState saved;
+    tavrin::files::InitSavedMissionState(saved);
+    saved.catalogId = "earth-moon";
+    std::ofstream(session, std::ios::binary) << tavrin::files::BuildSessionText(saved);
+    AddRecentByKey(state, "earth-moon", 300);
+    tavrin::engine::core::CopyTextField(state.entries[0].sessionPath, sizeof state.entries[0].sessionPath,
+                                        session.c_str());
+    AddRecentByPath(state, (folder.Path() / "lost.json").c_str(), "Lost", "", 1, 200);
+    AddRecentByKey(state, "earth-orbit", 100);
+    const tavrin::testing::OpeningsLetGoAtEnd letGo;
+    tavrin::testing::HoldOpeningsUnder(folder.Path().c_str());
+    Frame();
+    const float rowsTop = 90 + 112 + 236 + 21.6f + 8 + 34;
+    Click({700, rowsTop + 26});  // the lost file, not looked at yet
+    EXPECT_EQ(state.entryCount, 3) << "a row was removed as lost before the look at its file landed";
+    EXPECT_TRUE(screen.opening) << "the scenario's own read was not started";
+    Click({700, rowsTop + 52 + 26});  // Earth-Moon, saved with its state
+    EXPECT_FALSE(result.startTemplate) << "the mission started afresh before the look at its saved state landed";
+    ASSERT_TRUE(screen.continueHeld);
+    EXPECT_STREQ(screen.continueHeld->key, "earth-moon");
+
+    tavrin::testing::HoldOpeningsUnder(nullptr);
+    FinishRecentMissionOpen(screen, state, result);
+    EXPECT_TRUE(result.resume);
+    ASSERT_TRUE(result.saved);
+    EXPECT_EQ(result.saved->state.catalogId, "earth-moon");
+    FrameAfterTheRead();  // the lost file's read says it could not be opened, above the card
+    ASSERT_FALSE(screen.notice.empty());
+    const float notice = tavrin::ui::MeasureWrappedText(screen.notice.c_str(), kWidth - 338.0f,
+                                                        tavrin::ui::GetUiFonts().dense, 14.0f, 1.35f) + 12;
+    Click({700, rowsTop + notice + 26});
+    EXPECT_EQ(state.entryCount, 2) << "the row of a file the look found gone was not removed";
 }
 
 TEST_F(LauncherInput, RowMenuRemovesAnAvailableEntry) {

@@ -14,7 +14,9 @@
 #include <thread>
 #include <sys/stat.h>
 
+#include "files/saved_mission_state.h"
 #include "files/scenario_file.h"
+#include "files/session_file.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/templates.h"
@@ -200,18 +202,13 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     RecentMission both{};
     std::strcpy(both.scenarioPath, scenario.c_str());
     std::strcpy(both.sessionPath, session.c_str());
-    LauncherResult result = FreshResult();
-    LookAtFilesOf(both);
-    OpenRecentMission(screen, both, result);
-    EXPECT_TRUE(result.resume);
-    EXPECT_EQ(result.sessionPath, session);
-    EXPECT_EQ(state.entryCount, 0);
 
-    // Without its session file the scenario goes to the Composer and into the list.
+    // Without its session file (the look found it gone, and the card offered to open the scenario) the
+    // scenario goes to the Composer and into the list.
     std::filesystem::remove(session);
     LookAtFilesOf(both);
     const int32_t adds = GetRecentStore().addCount;
-    result = FreshResult();
+    LauncherResult result = FreshResult();
     OpenRecentMission(screen, both, result);
     FinishScenarioOpen(screen, result);
     EXPECT_FALSE(result.resume);
@@ -248,37 +245,115 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     EXPECT_FALSE(result.startTemplate || result.openComposer || result.resume);
 }
 
-// The session holds its own copy of the scenario: a moved scenario file does not stop the mission
-// from being continued. A FIFO where the session was is no session, and is never opened.
-TEST_F(LauncherTest, ContinuingDependsOnTheSessionFileOnly) {
+// A session file that reads: a built-in mission's state as a fresh one holds it.
+void WriteReadableSession(const std::string& path) {
+    tavrin::files::SavedMissionState saved;
+    tavrin::files::InitSavedMissionState(saved);
+    saved.catalogId = "earth-orbit";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << tavrin::files::BuildSessionText(saved);
+}
+
+// CONTINUE MISSION on an entry with a saved state, its look landed before the click or not. Continuing
+// depends on the session file alone (it holds its own copy of the scenario): a moved scenario file does
+// not stop it. A click before the look waits for it, and is never taken as a fresh start: a saved state
+// the look then finds gone is said, and nothing opens. A saved state found gone before the click was
+// said on the card, whose button then opens the scenario or runs the template. The session is read
+// beside the frame; one that does not read is said, and nothing else opens in its place. A FIFO where
+// the session was is no session, and is never opened.
+TEST_F(LauncherTest, ContinuingWaitsForTheLookAndDependsOnTheSessionFileOnly) {
     const std::string folder = Scratch("continue");
-    const std::string session = folder + "/moved.session.json";
-    std::ofstream(session) << "{}";
+    const std::string readable = folder + "/kept.session.json";
+    WriteReadableSession(readable);
+    const std::string damaged = folder + "/damaged.session.json";
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << "{}";
+    const std::string gone = folder + "/gone.session.json";
+    std::filesystem::remove(gone);
     const std::string fifo = folder + "/pipe.session.json";
     std::filesystem::remove(fifo);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string scenario = WriteScenario("continue", "Kept");
+    const std::string moved = folder + "/moved.json";
 
-    struct Case { const char* name; std::string scenarioPath, sessionPath; bool resume, composer; };
+    enum Opens { Opens_Nothing = 0, Opens_Resume, Opens_Composer, Opens_Template };
+    struct Case {
+        const char* name;
+        std::string sessionPath, scenarioPath;  // no scenario path: the Earth Orbit template
+        bool looked;                           // the look at the files landed before the click
+        int32_t opens;
+        const char* notice;                    // how the notice starts; null: none
+    };
     const Case cases[] = {
-        {"scenario moved, session there", folder + "/gone.json", session, true, false},
-        {"session is a FIFO", scenario, fifo, false, true},
-        {"session is a folder", scenario, folder, false, true},
+        {"session there", readable, scenario, true, Opens_Resume, nullptr},
+        {"session there, clicked before the look", readable, scenario, false, Opens_Resume, nullptr},
+        {"scenario moved, session there", readable, moved, true, Opens_Resume, nullptr},
+        {"template, session there, clicked before the look", readable, "", false, Opens_Resume, nullptr},
+        {"session gone: the scenario, as the card offered", gone, scenario, true, Opens_Composer, nullptr},
+        {"template, session gone: run again, as the card offered", gone, "", true, Opens_Template, nullptr},
+        {"session gone, clicked before the look", gone, scenario, false, Opens_Nothing,
+         "\"Kept\" was not continued: its saved state \"gone.session.json\" cannot be opened."},
+        {"template, session gone, clicked before the look", gone, "", false, Opens_Nothing,
+         "\"Earth Orbit\" was not continued: its saved state \"gone.session.json\" cannot be opened."},
+        {"session is a FIFO", fifo, scenario, true, Opens_Composer, nullptr},
+        {"session is a FIFO, clicked before the look", fifo, scenario, false, Opens_Nothing,
+         "\"Kept\" was not continued"},
+        {"session is a folder", folder, scenario, true, Opens_Composer, nullptr},
+        {"session does not read", damaged, scenario, true, Opens_Nothing, "The saved state was written by a different"},
     };
     for (const Case& c : cases) {
         RecentMission entry{};
-        std::strcpy(entry.scenarioPath, c.scenarioPath.c_str());
         std::strcpy(entry.sessionPath, c.sessionPath.c_str());
-        LauncherResult result = FreshResult();
-        LookAtFilesOf(entry);
-        OpenRecentMission(screen, entry, result);
-        FinishScenarioOpen(screen, result);
-        EXPECT_EQ(result.resume, c.resume) << c.name;
-        EXPECT_EQ(result.openComposer, c.composer) << c.name;
-        if (c.resume) {
-            EXPECT_EQ(result.sessionPath, c.sessionPath) << c.name;
+        if (!c.scenarioPath.empty()) {
+            std::strcpy(entry.scenarioPath, c.scenarioPath.c_str());
+            std::strcpy(entry.name, "Kept");
+        } else {
+            std::strcpy(entry.key, "earth-orbit");
         }
+        // A fresh start of the program: the list holds the entry, none of its files looked at.
+        UnregisterLauncherSettings();
+        InitLauncherState(state);
+        state.entries[0] = entry;
+        state.entryCount = 1;
+        RegisterLauncherSettings(state);
+        InitLauncherScreenState(screen);
+        if (c.looked) WaitForRecentFilesLook(state);
+
+        LauncherResult result = FreshResult();
+        OpenRecentMission(screen, entry, result);
+        EXPECT_EQ(screen.continueHeld != nullptr, !c.looked) << c.name;
+        // A template starts in the click's frame; a session or a file is read beside the frames first.
+        if (c.opens != Opens_Template) {
+            EXPECT_FALSE(result.resume || result.openComposer || result.startTemplate) << c.name << ": in the click's frame";
+        }
+        FinishRecentMissionOpen(screen, state, result);
+        FinishScenarioOpen(screen, result);
+        EXPECT_FALSE(screen.continueHeld || screen.resuming) << c.name;
+        EXPECT_EQ(result.resume, c.opens == Opens_Resume) << c.name;
+        EXPECT_EQ(result.openComposer, c.opens == Opens_Composer) << c.name;
+        EXPECT_EQ(result.startTemplate, c.opens == Opens_Template) << c.name;
+        if (c.opens == Opens_Resume) {
+            EXPECT_EQ(result.sessionPath, c.sessionPath) << c.name;
+            ASSERT_TRUE(result.saved) << c.name;
+            EXPECT_TRUE(result.saved->read) << c.name;
+            EXPECT_EQ(result.saved->state.catalogId, "earth-orbit") << c.name;
+        }
+        if (c.notice == nullptr) EXPECT_EQ(screen.notice, "") << c.name;
+        else EXPECT_EQ(screen.notice.rfind(c.notice, 0), 0u) << c.name << ": " << screen.notice;
     }
+
+    // Clicked before the look, and taken off the list before it landed: nothing is taken up.
+    UnregisterLauncherSettings();
+    InitLauncherState(state);
+    AddRecentByKey(state, "earth-orbit", 1);
+    std::strcpy(state.entries[0].sessionPath, readable.c_str());
+    RegisterLauncherSettings(state);
+    LauncherResult result = FreshResult();
+    OpenRecentMission(screen, state.entries[0], result);
+    ASSERT_TRUE(screen.continueHeld);
+    RemoveRecentMission(state, 0);
+    FinishRecentMissionOpen(screen, state, result);
+    EXPECT_FALSE(screen.continueHeld || screen.resuming);
+    EXPECT_FALSE(result.resume || result.startTemplate);
+    EXPECT_EQ(screen.notice, "\"Earth Orbit\" was not continued: your recent missions changed meanwhile. Choose it again.");
 }
 
 TEST_F(LauncherTest, OpenScenarioDialogRoads) {

@@ -593,21 +593,44 @@ TEST_F(RecentStoreTest, AvailabilityFollowsFilesAndTemplates) {
     const std::string missing = (folder / "missing.json").string();
     std::filesystem::remove(missing);
 
+    const std::string savedGone = (folder / "gone.session.json").string();
+    std::filesystem::remove(savedGone);
+    const std::string saved = (folder / "saved.session.json").string();
+    std::ofstream(saved) << "{}";
+
     LauncherState state = Fresh();
+    AddRecentByKey(state, "earth-moon", 1);
+    std::strcpy(state.entries[0].sessionPath, savedGone.c_str());
+    AddRecentByKey(state, "earth-orbit", 1);
+    std::strcpy(state.entries[0].sessionPath, saved.c_str());
     AddRecentByKey(state, "no-such-template", 1);
     AddRecentByPath(state, missing.c_str(), "m", "", 1, 1);
     AddRecentByKey(state, tavrin::mission::ScenarioTemplates()[0].id, 1);
     AddRecentByPath(state, present.c_str(), "p", "", 1, 1);
     RefreshRecentAvailabilityAt(state, true, 10.0);
     const bool* available = GetRecentStore().available;
+    const bool* checking = GetRecentStore().checking;
     EXPECT_FALSE(available[0]) << "a file counted as there before the look beside the frame landed";
+    EXPECT_TRUE(checking[0]);
     EXPECT_TRUE(available[1]);   // a known template needs no look
+    EXPECT_FALSE(checking[1]);
+    // A template with a saved state is neither offered afresh nor as gone while its look is on its way.
+    EXPECT_FALSE(available[4]) << "a template with a saved state was offered before the look at it landed";
+    EXPECT_TRUE(checking[4]);
+    EXPECT_TRUE(checking[5]);
     WaitForRecentFilesLook(state);
     EXPECT_TRUE(available[0]);   // present file
     EXPECT_TRUE(available[1]);   // known template
     EXPECT_FALSE(available[2]);  // missing file
     EXPECT_FALSE(available[3]);  // unknown template
-    EXPECT_FALSE(available[4]);  // beyond the list
+    EXPECT_TRUE(available[4]);   // its saved state there
+    EXPECT_TRUE(available[5]);   // its saved state gone: it can start afresh
+    EXPECT_TRUE(RecentSessionLost(state.entries[5]));
+    EXPECT_FALSE(RecentSessionLost(state.entries[4]));
+    EXPECT_FALSE(available[6]);  // beyond the list
+    for (int32_t i = 0; i < kMaxRecentMissions; ++i) EXPECT_FALSE(checking[i]) << i;
+    RemoveRecentMission(state, 5);
+    RemoveRecentMission(state, 4);
 
     // The answers are held by path: an entry added in front moves the others, and each keeps its own.
     const std::string added = (folder / "added.json").string();
@@ -763,7 +786,7 @@ TEST_F(RecentStoreTest, AFifoInTheListIsAnsweredAtOnce) {
         RefreshRecentAvailabilityAt(state, true, 1.0);
         WaitForRecentFilesLook(state);
         return RecentReportCanOpen(state.entries[0].reportPath) || RecentSessionIsThere(state.entries[0]) ||
-               RecentReportSeenOpenable(state.entries[0].reportPath) || RecentSessionSeen(state.entries[0]) ||
+               LookedAtRecentReport(state.entries[0].reportPath) == RecentFileLook_There || RecentFileSeen(state.entries[0].sessionPath) ||
                GetRecentStore().available[0];
     });
     // A generous wait: the answer needs no I/O at all. Should it hang, a writer releases it.
