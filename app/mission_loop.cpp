@@ -34,6 +34,7 @@
 #include "platform/file_chooser.h"
 #include "platform/png_writer.h"
 #include "platform/window_thread_mark.h"
+#include "ui/close_request.h"
 #include "ui/dev_switches.h"
 #include "ui/export_names.h"
 #include "ui/palette.h"
@@ -296,6 +297,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         if (leavingRuns.saveFailed) {
             leavingRuns = MissionLeaving{};
             leave = quit = shouldClose = false;
+            glfwSetWindowShouldClose(window, GLFW_FALSE);
         }
         const bool stillLeaving = leavingRuns.stage != MissionLeave_None;
         // Also on a close request the prompt then intercepts: a later quit has its record.
@@ -305,12 +307,13 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         // the end's bound (a leave it ends so is drawn once more, which closes its box).
         const bool left = leavingRuns.stage == MissionLeave_Done;
         // Answered once, so that in the box of runs that could not be written only a close request made
-        // there leaves them.
-        if (stillLeaving && shouldClose) {
-            QuitWhileLeaving(mission, leavingRuns);
-            shouldClose = false;
+        // there leaves them; an answer that leaves the mission in this frame leaves it to quit.
+        if (EndFrameCloseRequest(window, ui, leave || stillLeaving) == ui::CloseMeaning_End) {
+            if (stillLeaving) QuitWhileLeaving(mission, leavingRuns);
+            else quit = true;
         }
-        const ExitPromptState prompt = EndFrameCloseRequest(window, ui, leave || stillLeaving, quit, shouldClose);
+        shouldClose = glfwWindowShouldClose(window);
+        const ExitPromptState prompt = PromptOf(ui, leave, quit);
         frameCount += 1;
         if (now - rateTime >= 0.25) {
             frameRate = frameCount / (now - rateTime);

@@ -1,8 +1,9 @@
 // The question asked before a modified draft would be thrown away. Leaving the Composer (the back
 // button, Escape, File > Back to Launcher) or closing the window with a draft that differs from what
 // was last saved or opened asks "Discard the unsaved draft?" with Save, Discard and Cancel, as the
-// workspace's exit prompt does for a mission. A second close request while the question is open
-// closes at once, as there.
+// workspace's exit prompt does for a mission. A close request while the question is open before going
+// back or before another scenario replaces the draft makes it the question before Tavrin closes; a close
+// request again there closes at once, as there (ui/close_request.h).
 #pragma once
 #include <string>
 

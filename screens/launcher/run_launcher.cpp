@@ -11,6 +11,7 @@
 #include "platform/window_thread_mark.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
+#include "ui/close_request.h"
 #include "ui/dev_switches.h"
 #include "ui/kit_text.h"
 #include "ui/ui_frame.h"
@@ -49,7 +50,8 @@ LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state, LauncherScr
         return result;
     }
 
-    while (!glfwWindowShouldClose(window)) {
+    // Nothing the launcher holds is work a close would lose: from any of its boxes it closes the window.
+    while (ui::AnswerCloseRequest(window, ui::CloseBox_None, false, nullptr) != ui::CloseMeaning_Close) {
         ui::BeginUiFrame(&screen.chooser);
         const int32_t addCountBefore = GetRecentStore().addCount;
         DrawLauncher(window, state, screen, result);

@@ -18,20 +18,8 @@
 
 namespace tavrin::app::testing {
 
-using platform::testing::ScopedEnvironment;
-using platform::testing::ScratchFolder;
-
 // A home folder of the test's own, where the settings and the documents go, removed at the end.
-struct OwnHome {
-    ScratchFolder folder;
-    ScopedEnvironment environment;
-
-    explicit OwnHome(const char* name) : folder{name} {
-        environment.Set("HOME", folder.Path().string());
-        environment.Unset("XDG_CONFIG_HOME");
-    }
-    const std::filesystem::path& Path() const { return folder.Path(); }
-};
+using OwnHome = platform::testing::ScratchHome;
 
 // Earth and one craft of the catalog on a circular orbit, with one burn at full throttle in the sequence.
 struct OneBurnMission {

@@ -35,6 +35,7 @@
 #include "screens/recent/recent_missions.h"
 #include "platform/file_chooser.h"
 #include "platform/folders.h"
+#include "platform/window_thread_mark.h"
 #include "tests/app/no_keys.h"
 #include "workspace/core/action_exports.h"
 #include "workspace/core/snapshot.h"
@@ -190,9 +191,12 @@ bool ContinueEntry(screens::LauncherState& launcher, const screens::RecentMissio
     screens::InitLauncherResult(result);
     auto screen = std::make_unique<screens::LauncherScreenState>();
     screens::InitLauncherScreenState(*screen);
-    screens::OpenRecentMission(*screen, entry, result);
-    // The launcher's look at the entry's saved state and its read of the session, beside its frames.
-    screens::FinishRecentMissionOpen(*screen, launcher, result);
+    {
+        const platform::OwnCodeOnWindowThread mark;  // the click's own road, watched by the strict mode
+        screens::OpenRecentMission(*screen, entry, result);
+        // The launcher's look at the entry's saved state and its read of the session, beside its frames.
+        screens::FinishRecentMissionOpen(*screen, launcher, result);
+    }
     if (!result.resume || !result.saved) {
         notice = "the entry was not taken up: " + screen->notice;
         return false;

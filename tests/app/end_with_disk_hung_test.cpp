@@ -176,7 +176,7 @@ struct EndScript {
     bool holding = false;               // the disk holds every flush (on the refused road: flying began)
     int32_t restarts = 0;               // runs archived by F while flying (their writes hang)
     int32_t framesLeaving = 0;          // frames drawn after the click, the disk hung
-    int32_t pressedAt = 0;
+    app::testing::ScriptedPress press;  // the mouse on the prompt's and the box's buttons
     std::chrono::steady_clock::time_point clickedAt{};  // the exit prompt's button let go: the engineer's click
     bool overdueSeen = false;           // the box offered to quit without waiting
     bool closeAsked = false;
@@ -201,29 +201,10 @@ struct EndScript {
         ImGuiWindow* window = ImGui::FindWindowByName(name);
         return window != nullptr && window->WasActive ? window : nullptr;
     }
-    // The centre of a button of the last row of `window`: `left` pixels in, `width` wide.
     static ImVec2 RowButton(const ImGuiWindow& window, float left, float width) {
-        const ImGuiStyle& style = ImGui::GetStyle();
-        return ImVec2(window.Pos.x + style.WindowPadding.x + left + width * 0.5f,
-                      window.Pos.y + window.Size.y - style.WindowPadding.y - 14.0f);
+        return app::testing::ScriptedPress::LastRowButton(window, left, width);
     }
-    // The mouse goes over the button until the frame draws it hovered; then it is pressed, and let go
-    // the frame after. True once let go.
-    bool Press(const ImGuiWindow& window, const char* label, ImVec2 at) {
-        ImGuiIO& io = ImGui::GetIO();
-        if (pressedAt > 0) {
-            io.AddMouseButtonEvent(0, false);
-            pressedAt = 0;
-            return true;
-        }
-        if (ImGui::GetCurrentContext()->HoveredIdPreviousFrame == ImHashStr(label, 0, window.ID)) {
-            io.AddMouseButtonEvent(0, true);
-            pressedAt = frame;
-            return false;
-        }
-        io.AddMousePosEvent(at.x, at.y);
-        return false;
-    }
+    bool Press(const ImGuiWindow& window, const char* label, ImVec2 at) { return press.Step(window, label, at); }
 
     void Fly() {
         const files::RunStore& runs = mission->runs;
@@ -620,30 +601,48 @@ TEST(EndWithDiskHung, AQuittingLeaveEndsAtTheBoundItPromises) {
 // checked against what the disk holds then, and again once the writes left on their way have landed.
 namespace {
 
-// Held: every flush of a file whose path holds one of `g_heldFiles` (the rest of the disk answers).
-std::vector<std::string> g_heldFiles;
+// Held: every flush of a file whose path holds one of `g_heldFiles`, every flush of a folder named in
+// `g_heldFolders` (after a rename into it), and with `runsReads` every read of a runs file (a write
+// reads the file again before it begins); the rest of the disk answers.
+std::vector<std::string> g_heldFiles, g_heldFolders;
 int HoldFlushesOfNamedFiles(const std::string& target, int error) {
     std::unique_lock<std::mutex> hold(g_lock);
     for (const std::string& held : g_heldFiles)
         if (target.find(held) != std::string::npos && g_hold) WaitWhileHeld(hold, g_hold);
     return error;
 }
+int HoldFlushesOfNamedFolders(const std::string& folder, int error) {
+    std::unique_lock<std::mutex> hold(g_lock);
+    for (const std::string& held : g_heldFolders)
+        if (folder == held && g_hold) WaitWhileHeld(hold, g_hold);
+    return error;
+}
 struct NamedFilesHung {
-    explicit NamedFilesHung(std::vector<std::string> held) {
+    explicit NamedFilesHung(std::vector<std::string> held, std::vector<std::string> heldFolders = {},
+                            bool runsReads = false)
+        : runsReads(runsReads) {
         {
             std::lock_guard<std::mutex> guard(g_lock);
             g_heldFiles = std::move(held);
+            g_heldFolders = std::move(heldFolders);
             g_hold = true;
+            g_holdRunsReads = runsReads;
         }
         platform::SetFileSyncObserver(HoldFlushesOfNamedFiles);
+        platform::SetFolderSyncObserver(HoldFlushesOfNamedFolders);
+        if (runsReads) files::SetWholeFileReadObserver(HoldRunsReads);
     }
     ~NamedFilesHung() {
         HoldFlushes(false);
         WaitUntil([] { return g_heldNow.load() == 0; }, kHangSeconds);
         platform::SetFileSyncObserver(nullptr);
+        platform::SetFolderSyncObserver(nullptr);
+        if (runsReads) files::SetWholeFileReadObserver(nullptr);
         std::lock_guard<std::mutex> guard(g_lock);
         g_heldFiles.clear();
+        g_heldFolders.clear();
     }
+    bool runsReads;
 };
 
 // The mission's clock moved since the run's first tick: leaving archives it.
@@ -669,7 +668,11 @@ TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
     } longBound;
     constexpr const char* kOld = "{\"the file as it was\": true}\n";
     enum Save { Save_None = 0, Save_Session, Save_Chosen };
-    enum Held { Held_Runs = 1, Held_Chosen = 2, Held_Copy = 4, Held_Session = 8 };
+    enum Held {
+        Held_Runs = 1, Held_Chosen = 2, Held_Copy = 4, Held_Session = 8,
+        Held_RunsFolder = 16,  // the flush of the runs file's folder, after its rename
+        Held_RunsRead = 32,    // the runs file's read, which a write makes before it begins
+    };
     struct Row {
         const char* name;
         int32_t save;            // Save
@@ -679,8 +682,11 @@ TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
         std::vector<std::string> said;
         const char* unsaid;
         bool chosenReplaced, copyThere;  // on disk once the leave stepped
+        bool runsReplaced = false;       // the runs file holds the run archived at the leave
+        bool runWrittenFirst = false;    // a run was archived and written (landed whole) before
     };
     const std::string run1 = "Run 1 of the mission \"earth-orbit\" may not be kept: ";
+    const std::string run2 = "Run 2 of the mission \"earth-orbit\" may not be kept: ";
     const Row kRows[] = {
         {"the runs file absent before, its write held", Save_None, Held_Runs, false, false, false, 1,
          {run1 + "the disk had not finished writing the runs file after", "There was no runs file there before."},
@@ -707,6 +713,13 @@ TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
          {"The file as it was before stands.",
           run1 + "it was not written, since the mission's save had not finished, and runs are written after it."},
          "runs file", false, false},
+        {"the runs file replaced, its folder's flush held", Save_None, Held_RunsFolder, false, false, true, 1,
+         {run1 + "the disk had not finished writing the runs file after",
+          "The runs file was replaced with the new one, but the disk had not confirmed it keeps it."},
+         "was written: the runs file was replaced", false, false, true},
+        {"a run written whole, then the next write held before it begins", Save_None, Held_RunsRead, false, false,
+         false, 1, {run2 + "the disk had not finished writing the runs file after", "The runs file was not written over."},
+         "replaced", false, false, false, true},
     };
     for (size_t row = 0; row < std::size(kRows); ++row) {
         const Row& r = kRows[row];
@@ -721,7 +734,7 @@ TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
         if (r.runsBefore) {
             ASSERT_NO_FATAL_FAILURE(app::testing::WriteHistory(folder, 0));
         }
-        const std::string runsBefore = ReadAll(runsFile);
+        std::string runsBefore = ReadAll(runsFile);
         const std::filesystem::path chosen = home.Path() / "chosen.json";
         if (r.chosenBefore) std::ofstream(chosen, std::ios::binary) << kOld;
         const std::string session = files::SessionPath(r.save == Save_Chosen ? chosen.string().c_str() : "earth-orbit");
@@ -732,6 +745,14 @@ TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
         app::MissionRuntime& mission = *next.flown;
         app::OpenMissionRuns(mission, false, nullptr);  // as the loop opens them
         app::TakeInMissionRunsRead(mission, true);
+        if (r.runWrittenFirst) {
+            FlyTheRun(mission);
+            app::ResetMissionRun(mission);  // F: the run is archived and written
+            app::UpdateMissionRuns(mission);
+            app::LandMissionRunsWrites(mission, true);
+            runsBefore = ReadAll(runsFile);
+            ASSERT_FALSE(runsBefore.empty()) << "the first run was not written";
+        }
         FlyTheRun(mission);
         ASSERT_TRUE(app::MissionRunFlown(mission));
         // A scenario file holds a body at least.
@@ -743,12 +764,14 @@ TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
         if (r.held & Held_Chosen) held.push_back(chosen.string());
         if (r.held & Held_Copy) held.push_back(copy);
         if (r.held & Held_Session) held.push_back(session);
+        std::vector<std::string> heldFolders;
+        if (r.held & Held_RunsFolder) heldFolders.push_back(folder);
         app::MissionHost host{};
         host.mission = &mission;
         app::MissionLeaving leaving;
         std::string log;
         {
-            NamedFilesHung disk(held);
+            NamedFilesHung disk(held, heldFolders, (r.held & Held_RunsRead) != 0);
             std::string message;
             if (r.save != Save_None) {
                 ASSERT_TRUE(app::StartMissionSave(host, r.save == Save_Chosen ? chosen.string().c_str() : nullptr, message))
@@ -778,8 +801,8 @@ TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
                 EXPECT_EQ(std::filesystem::exists(chosen), r.chosenBefore || r.chosenReplaced);
                 EXPECT_EQ(std::filesystem::exists(copy), r.copyThere);
             }
-            EXPECT_EQ(ReadAll(runsFile), runsBefore);
-            EXPECT_EQ(std::filesystem::exists(runsFile), r.runsBefore);
+            EXPECT_EQ(ReadAll(runsFile) != runsBefore, r.runsReplaced);
+            EXPECT_EQ(std::filesystem::exists(runsFile), r.runsBefore || r.runWrittenFirst || r.runsReplaced);
             next.flown.reset();
         }
         // Once the disk answers, the writes left on their way land; a run said not written never does.

@@ -203,7 +203,7 @@ void RunExports(ExportScript& script, const char* homeName) {
         opener << "#!/bin/sh\nexit 0\n";
     }
     std::filesystem::permissions(helpers / "xdg-open", std::filesystem::perms::owner_all);
-    loop.environment.Set("PATH", helpers.string() + ":/usr/bin:/bin");
+    loop.home.environment.Set("PATH", helpers.string() + ":/usr/bin:/bin");
     ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(loop.shell));
     const app::testing::ScriptedPointer pointer(loop.shell.window);
     script.folder = loop.home.Path() / "exports";

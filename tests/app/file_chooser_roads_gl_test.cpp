@@ -280,7 +280,7 @@ struct ChooserHome {
             fs::create_symlink(fs::path("/bin") / program, tools.Path() / program);
         std::ofstream(tools.Path() / "xdg-open") << "#!/bin/sh\nexit 0\n";
         fs::permissions(tools.Path() / "xdg-open", fs::perms::owner_all);
-        loop.environment.Set("PATH", tools.Path().string());
+        loop.home.environment.Set("PATH", tools.Path().string());
         chooser = std::make_unique<platform::testing::StandInChooser>(std::string(name) + "_chooser");
         held = loop.home.Path() / "held";
         fs::create_directories(held);

@@ -266,7 +266,7 @@ TEST(HostOperations, SaveWithStateAndTakeItUpAgain) {
     tavrin::files::SavedMissionHolder holder;
     tavrin::engine::scene::SimulationScene scene;
     std::string notice;
-    ASSERT_TRUE(OpenSavedMission(files::ReadSavedMission(sessionPath), description, holder, scene, notice)) << notice;
+    ASSERT_TRUE(OpenSavedMission(tavrin::files::ReadSavedMission(sessionPath), description, holder, scene, notice)) << notice;
     ASSERT_TRUE(holder);
     auto resumed = StartMission(scene, &description);
     EXPECT_EQ(resumed->missionId, "earth-orbit");
@@ -301,7 +301,7 @@ TEST(HostOperations, SaveWithStateAndTakeItUpAgain) {
 
     // A composed mission comes back from the scenario file beside its session.
     tavrin::mission::ScenarioDescription composed;
-    ASSERT_TRUE(OpenSavedMission(files::ReadSavedMission(keyed), composed, holder, scene, notice)) << notice;
+    ASSERT_TRUE(OpenSavedMission(tavrin::files::ReadSavedMission(keyed), composed, holder, scene, notice)) << notice;
     ASSERT_TRUE(holder);
     EXPECT_STREQ(scene.scenarioId, "custom-scenario");
     EXPECT_EQ(composed.bodies.size(), 1u);
@@ -465,7 +465,7 @@ TEST(HostOperations, SavedMissionsThatCannotBeTakenUp) {
         tavrin::files::SavedMissionHolder holder;
         tavrin::engine::scene::SimulationScene scene;
         std::string notice;
-        EXPECT_FALSE(OpenSavedMission(files::ReadSavedMission(path), description, holder, scene, notice)) << c.name;
+        EXPECT_FALSE(OpenSavedMission(tavrin::files::ReadSavedMission(path), description, holder, scene, notice)) << c.name;
         EXPECT_EQ(notice, c.notice) << c.name;
         EXPECT_FALSE(holder) << c.name;
     }
@@ -577,7 +577,7 @@ TEST(HostOperations, SessionsFromAnotherWindowAreRefusedOrSaidOnScreen) {
         tavrin::files::SavedMissionHolder holder;
         tavrin::engine::scene::SimulationScene scene;
         std::string notice;
-        const bool opened = OpenSavedMission(files::ReadSavedMission(path), description, holder, scene, notice);
+        const bool opened = OpenSavedMission(tavrin::files::ReadSavedMission(path), description, holder, scene, notice);
         EXPECT_EQ(opened, c.openNotice.empty()) << c.name << ": " << notice;
         if (!opened) {
             EXPECT_EQ(notice, c.openNotice) << c.name;

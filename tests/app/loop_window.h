@@ -83,15 +83,12 @@ inline void OpenLoopWindow(LoopWindow& shell) {
 //   ScratchHomeLoopWindow loop("tavrin_my_test");
 //   ASSERT_NO_FATAL_FAILURE(OpenLoopWindow(loop.shell));
 struct ScratchHomeLoopWindow {
-    tavrin::platform::testing::ScratchFolder home;
-    tavrin::platform::testing::ScopedEnvironment environment;
+    tavrin::platform::testing::ScratchHome home;
     LoopWindow shell;
 
     explicit ScratchHomeLoopWindow(const char* homeName, std::initializer_list<const char*> alsoUnset = {})
-        : home(homeName) {
-        environment.Set("HOME", home.Path().string());
-        for (const char* name : {"XDG_CONFIG_HOME", "TAVRIN_DEV_CAPTURE", "TAVRIN_DEV_SCREEN"}) environment.Unset(name);
-        for (const char* name : alsoUnset) environment.Unset(name);
+        : home(homeName, {"TAVRIN_DEV_CAPTURE", "TAVRIN_DEV_SCREEN"}) {
+        for (const char* name : alsoUnset) home.environment.Unset(name);
     }
 };
 
@@ -141,6 +138,35 @@ struct ScriptedPointer {
     }
     ScriptedPointer(const ScriptedPointer&) = delete;
     ScriptedPointer& operator=(const ScriptedPointer&) = delete;
+};
+
+// A button of `window` pressed with the mouse as the engineer presses it, one step a frame as each frame
+// starts (the pointer the script's, ScriptedPointer): the mouse goes to `at` until a frame draws the
+// button `label` hovered, then goes down, and up the frame after. Step is true on the frame it goes up.
+struct ScriptedPress {
+    bool down = false;
+
+    bool Step(const ImGuiWindow& window, const char* label, ImVec2 at) {
+        ImGuiIO& io = ImGui::GetIO();
+        if (down) {
+            io.AddMouseButtonEvent(0, false);
+            down = false;
+            return true;
+        }
+        if (ImGui::GetCurrentContext()->HoveredIdPreviousFrame == ImHashStr(label, 0, window.ID)) {
+            io.AddMouseButtonEvent(0, true);
+            down = true;
+            return false;
+        }
+        io.AddMousePosEvent(at.x, at.y);
+        return false;
+    }
+    // The centre of a button on the last row of `window`: `left` pixels in from its padding, `width` wide.
+    static ImVec2 LastRowButton(const ImGuiWindow& window, float left, float width) {
+        const ImGuiStyle& style = ImGui::GetStyle();
+        return ImVec2(window.Pos.x + style.WindowPadding.x + left + width * 0.5f,
+                      window.Pos.y + window.Size.y - style.WindowPadding.y - 14.0f);
+    }
 };
 
 // The loop's wall clock under a test: exactly `frameSeconds` on at each reading, so a frame is as long

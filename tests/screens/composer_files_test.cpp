@@ -21,7 +21,9 @@
 #include "tests/screens/composer_test_support.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/program_stubs.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/platform/stand_in_chooser.h"
+#include "tests/window_thread/on_window_thread.h"
 #include "tests/window_thread/window_thread_watch.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "tests/ui/menu_choice.h"
@@ -30,51 +32,35 @@
 namespace tavrin::screens::composer {
 namespace {
 
+using tavrin::testing::OnWindowThread;
 using test::AddRow;
 using test::EmptyDraft;
 
 class ComposerFiles : public ::testing::Test {
 protected:
+    // The documents folder lies under HOME: the test's own home holds it and the files it saves, where
+    // the strict mode watches the Composer's roads (called as its frame calls them: OnWindowThread).
+    platform::testing::ScratchHome home{"tavrin_composer_files"};
     platform::testing::StandInChooser chooser;
     LauncherState launcher{};
-    std::string folder;
-    std::string keptHome;
-    bool hadHome = false;
+    std::string folder = home.Path().string();
     void SetUp() override {
-        // HOME is this process's: the next test in it finds it as it was.
-        const char* home = std::getenv("HOME");
-        hadHome = home != nullptr;
-        keptHome = home ? home : "";
-        folder = std::string(TAVRIN_BINARY_DIR) + "/test-composer-files/" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        // The documents folder lies under HOME: keep it inside the test's folder.
-        setenv("HOME", folder.c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
         UnregisterLauncherSettings();
         InitLauncherState(launcher);
         RegisterLauncherSettings(launcher);
     }
-    void TearDown() override {
-        UnregisterLauncherSettings();
-        if (hadHome) {
-            setenv("HOME", keptHome.c_str(), 1);
-        } else {
-            unsetenv("HOME");
-        }
-    }
+    void TearDown() override { UnregisterLauncherSettings(); }
     // The chooser's answer taken as the Composer's next frame takes it, once it has come.
     static void Answered(ComposerScreenState& state, mission::ScenarioDescription& draft) {
         platform::WaitForFileChooser(state.chooser);
-        EXPECT_TRUE(TakeComposerChooser(state, draft));
+        EXPECT_TRUE(OnWindowThread([&] { return TakeComposerChooser(state, draft); }));
     }
     // SAVE, the chooser answering `path`, and the save landed.
     void SaveAs(ComposerScreenState& state, mission::ScenarioDescription& draft, const std::string& path) {
         chooser.Choose(path);
-        SaveComposerDraft(state, draft);
+        OnWindowThread([&] { SaveComposerDraft(state, draft); });
         Answered(state, draft);
-        TakeComposerSave(state, draft, true);
+        OnWindowThread([&] { TakeComposerSave(state, draft, true); });
     }
     mission::ScenarioDescription ComposedDraft(ComposerScreenState& state) {
         mission::ScenarioDescription draft = EmptyDraft();
@@ -96,7 +82,7 @@ TEST_F(ComposerFiles, SaveProposesANameAndRemembersTheFileOnce) {
     static int runs = 0;
     const std::filesystem::path heldHome = std::filesystem::path(folder) / ("held-home-" + std::to_string(++runs));
     std::filesystem::create_directories(heldHome / ".config");
-    setenv("HOME", heldHome.c_str(), 1);
+    home.environment.Set("HOME", heldHome.string());
     chooser.Cancel();
     tavrin::testing::HoldOpeningsUnder(heldHome.c_str());
     {
@@ -108,7 +94,7 @@ TEST_F(ComposerFiles, SaveProposesANameAndRemembersTheFileOnce) {
     tavrin::testing::HoldOpeningsUnder(nullptr);
     Answered(state, draft);
     const std::filesystem::path scenarios = heldHome / "Documents" / "Tavrin OVL" / "Scenarios";
-    setenv("HOME", folder.c_str(), 1);
+    home.environment.Set("HOME", folder);
     EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "SAVE would have waited on the disk";
     EXPECT_TRUE(std::filesystem::is_directory(scenarios)) << "the folder the chooser starts in was not made";
     ASSERT_EQ(chooser.Starts(), 1);
@@ -357,7 +343,7 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
         LoadScenarioIntoDraft(state, draft);  // unreadable: nothing changes but the reason shown
     }
     Answered(state, draft);
-    FinishLoadingScenario(state, draft);
+    OnWindowThread([&] { FinishLoadingScenario(state, draft); });
     EXPECT_EQ(state.step, ComposerStep_Vehicles);
     EXPECT_EQ(draft.bodies.size(), 1u);
     EXPECT_EQ(std::string(state.openMessage).rfind("\"damaged.json\" could not be opened: ", 0), 0u) << state.openMessage;
@@ -366,9 +352,9 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
               platform::DocumentsFolderName(platform::kScenariosFolder).string() + "/");
 
     chooser.Choose(folder + "/relay.json");
-    LoadScenarioIntoDraft(state, draft);
+    OnWindowThread([&] { LoadScenarioIntoDraft(state, draft); });
     Answered(state, draft);
-    FinishLoadingScenario(state, draft);
+    OnWindowThread([&] { FinishLoadingScenario(state, draft); });
     EXPECT_STREQ(state.openMessage, "");
     EXPECT_EQ(state.step, ComposerStep_Mission);
     EXPECT_STREQ(draft.scenarioName, "Lunar Relay 2");
@@ -387,10 +373,10 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
     // The draft edited while the file is read: the engineer's word to replace it was for the draft as
     // it stood, so the draft is kept and the file said not opened over it.
     chooser.Choose(folder + "/relay.json");
-    LoadScenarioIntoDraft(state, draft);
+    OnWindowThread([&] { LoadScenarioIntoDraft(state, draft); });
     Answered(state, draft);
     std::strcpy(draft.scenarioName, "Edited meanwhile");
-    FinishLoadingScenario(state, draft);
+    OnWindowThread([&] { FinishLoadingScenario(state, draft); });
     EXPECT_STREQ(draft.scenarioName, "Edited meanwhile");
     EXPECT_STREQ(state.openMessage,
                  "\"relay.json\" was not opened: the draft changed while the file was read, and is kept. Open the "
@@ -428,21 +414,21 @@ TEST_F(ComposerFiles, SavingFromTheDiscardQuestion) {
     ComposerScreenState state;
     mission::ScenarioDescription draft = ComposedDraft(state);
     ASSERT_TRUE(DraftHasUnsavedChanges(state, draft));
-    ASSERT_FALSE(RequestLeaveOrClose(state, draft, false));
+    ASSERT_FALSE(OnWindowThread([&] { return RequestLeaveOrClose(state, draft, false); }));
     chooser.Cancel();  // the save chooser cancelled: stay
-    EXPECT_FALSE(AnswerDiscardPrompt(state, draft, DiscardAnswer_Save, SaveComposerDraft));
+    EXPECT_FALSE(OnWindowThread([&] { return AnswerDiscardPrompt(state, draft, DiscardAnswer_Save, SaveComposerDraft); }));
     Answered(state, draft);
     EXPECT_EQ(state.afterSave, ComposerAfterSave_None);
     EXPECT_TRUE(DraftHasUnsavedChanges(state, draft));
-    ASSERT_FALSE(RequestLeaveOrClose(state, draft, false));
+    ASSERT_FALSE(OnWindowThread([&] { return RequestLeaveOrClose(state, draft, false); }));
     const std::string kept = folder + "/kept.json";
     chooser.Choose(kept);
-    EXPECT_FALSE(AnswerDiscardPrompt(state, draft, DiscardAnswer_Save, SaveComposerDraft));
+    EXPECT_FALSE(OnWindowThread([&] { return AnswerDiscardPrompt(state, draft, DiscardAnswer_Save, SaveComposerDraft); }));
     Answered(state, draft);
     EXPECT_EQ(state.afterSave, ComposerAfterSave_Leave) << "the leave does not wait for the save";
-    ASSERT_TRUE(TakeComposerSave(state, draft, true));
+    ASSERT_TRUE(OnWindowThread([&] { return TakeComposerSave(state, draft, true); }));
     EXPECT_TRUE(std::filesystem::exists(kept));
-    EXPECT_TRUE(RequestLeaveOrClose(state, draft, false));
+    EXPECT_TRUE(OnWindowThread([&] { return RequestLeaveOrClose(state, draft, false); }));
 }
 
 }  // namespace

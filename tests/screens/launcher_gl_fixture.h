@@ -20,6 +20,7 @@
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
 #include "tests/platform/require_display.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/platform/stand_in_chooser.h"
 #include "tests/render/gl_test_context.h"
 #include "ui/fonts.h"
@@ -33,6 +34,9 @@ constexpr int kWidth = 1280, kHeight = 720;
 
 class LauncherInput : public ::testing::Test {
 protected:
+    // The engineer's files of each test (scenarios, sessions, reports) go under its own home, where the
+    // strict mode watches the launcher's frames.
+    tavrin::platform::testing::ScratchHome home{"tavrin_launcher_input"};
     tavrin::render::testing::GlTestContext gl{kWidth, kHeight};
     LauncherState state{};
     LauncherScreenState screen;

@@ -28,17 +28,13 @@
 #include "screens/launcher/launcher_globe.h"
 #include "screens/launcher/launcher_window.h"
 #include "screens/launcher/template_cards.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/window_thread/on_window_thread.h"
 
 namespace {
 
 using namespace tavrin::screens;
 namespace mission = tavrin::mission;
-
-std::string Scratch(const char* name) {
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-launcher" / name;
-    std::filesystem::create_directories(folder);
-    return folder.string();
-}
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -49,6 +45,9 @@ std::string ReadText(const std::string& path) {
 
 class LauncherTest : public ::testing::Test {
 protected:
+    // The engineer's files of each test go under its own home, where the strict mode watches the
+    // launcher's roads, each called as its frame calls it (OnWindowThread).
+    tavrin::platform::testing::ScratchHome home{"tavrin_launcher_logic"};
     LauncherState state{};
     LauncherScreenState screen;
     tavrin::platform::testing::StandInChooser chooser;
@@ -65,7 +64,12 @@ protected:
     // The chooser's answer taken as the frame after it came takes it.
     void Answered() {
         tavrin::platform::WaitForFileChooser(screen.chooser);
-        EXPECT_TRUE(TakeLauncherChooser(screen));
+        EXPECT_TRUE(tavrin::testing::OnWindowThread([&] { return TakeLauncherChooser(screen); }));
+    }
+    std::string Scratch(const char* name) const {
+        const std::filesystem::path folder = home.Path() / name;
+        std::filesystem::create_directories(folder);
+        return folder.string();
     }
     // A readable scenario file with the given name.
     std::string WriteScenario(const char* folder, const char* name) {
@@ -81,6 +85,8 @@ protected:
         return path;
     }
 };
+
+using tavrin::testing::OnWindowThread;
 
 LauncherResult FreshResult() {
     LauncherResult result;
@@ -209,8 +215,10 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     LookAtFilesOf(both);
     const int32_t adds = GetRecentStore().addCount;
     LauncherResult result = FreshResult();
-    OpenRecentMission(screen, both, result);
-    FinishScenarioOpen(screen, result);
+    OnWindowThread([&] {
+        OpenRecentMission(screen, both, result);
+        FinishScenarioOpen(screen, result);
+    });
     EXPECT_FALSE(result.resume);
     EXPECT_TRUE(result.openComposer);
     EXPECT_STREQ(result.draft.scenarioName, "Relay");
@@ -223,8 +231,10 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     RecentMission broken{};
     std::strcpy(broken.scenarioPath, damaged.c_str());
     result = FreshResult();
-    OpenRecentMission(screen, broken, result);
-    FinishScenarioOpen(screen, result);
+    OnWindowThread([&] {
+        OpenRecentMission(screen, broken, result);
+        FinishScenarioOpen(screen, result);
+    });
     EXPECT_FALSE(result.openComposer);
     EXPECT_EQ(screen.notice.rfind("\"damaged.json\" could not be opened: ", 0), 0u)
         << screen.notice;
@@ -233,7 +243,7 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     RecentMission known{};
     std::strcpy(known.key, mission::ScenarioTemplates()[2].id);
     result = FreshResult();
-    OpenRecentMission(screen, known, result);
+    OnWindowThread([&] { OpenRecentMission(screen, known, result); });
     EXPECT_TRUE(screen.notice.empty());  // cleared by every open
     EXPECT_TRUE(result.startTemplate);
     EXPECT_EQ(result.templateIndex, 2u);
@@ -241,7 +251,7 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     RecentMission gone{};
     std::strcpy(gone.key, "retired-template");
     result = FreshResult();
-    OpenRecentMission(screen, gone, result);
+    OnWindowThread([&] { OpenRecentMission(screen, gone, result); });
     EXPECT_FALSE(result.startTemplate || result.openComposer || result.resume);
 }
 
@@ -318,14 +328,16 @@ TEST_F(LauncherTest, ContinuingWaitsForTheLookAndDependsOnTheSessionFileOnly) {
         if (c.looked) WaitForRecentFilesLook(state);
 
         LauncherResult result = FreshResult();
-        OpenRecentMission(screen, entry, result);
+        OnWindowThread([&] { OpenRecentMission(screen, entry, result); });
         EXPECT_EQ(screen.continueHeld != nullptr, !c.looked) << c.name;
         // A template starts in the click's frame; a session or a file is read beside the frames first.
         if (c.opens != Opens_Template) {
             EXPECT_FALSE(result.resume || result.openComposer || result.startTemplate) << c.name << ": in the click's frame";
         }
-        FinishRecentMissionOpen(screen, state, result);
-        FinishScenarioOpen(screen, result);
+        OnWindowThread([&] {
+            FinishRecentMissionOpen(screen, state, result);
+            FinishScenarioOpen(screen, result);
+        });
         EXPECT_FALSE(screen.continueHeld || screen.resuming) << c.name;
         EXPECT_EQ(result.resume, c.opens == Opens_Resume) << c.name;
         EXPECT_EQ(result.openComposer, c.opens == Opens_Composer) << c.name;
@@ -347,10 +359,10 @@ TEST_F(LauncherTest, ContinuingWaitsForTheLookAndDependsOnTheSessionFileOnly) {
     std::strcpy(state.entries[0].sessionPath, readable.c_str());
     RegisterLauncherSettings(state);
     LauncherResult result = FreshResult();
-    OpenRecentMission(screen, state.entries[0], result);
+    OnWindowThread([&] { OpenRecentMission(screen, state.entries[0], result); });
     ASSERT_TRUE(screen.continueHeld);
     RemoveRecentMission(state, 0);
-    FinishRecentMissionOpen(screen, state, result);
+    OnWindowThread([&] { FinishRecentMissionOpen(screen, state, result); });
     EXPECT_FALSE(screen.continueHeld || screen.resuming);
     EXPECT_FALSE(result.resume || result.startTemplate);
     EXPECT_EQ(screen.notice, "\"Earth Orbit\" was not continued: your recent missions changed meanwhile. Choose it again.");
@@ -361,7 +373,7 @@ TEST_F(LauncherTest, OpenScenarioDialogRoads) {
     LauncherResult result = FreshResult();
     // The chooser starts in the Scenarios folder of the documents folder, named (and made) by its thread.
     chooser.Cancel();
-    EXPECT_TRUE(OpenScenarioDialog(nullptr, screen));
+    EXPECT_TRUE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); }));
     Answered();  // cancelled
     EXPECT_EQ(chooser.AskedValue(0, "--title="), "Open Scenario");
     EXPECT_EQ(chooser.AskedValue(0, "--filename="),
@@ -373,17 +385,17 @@ TEST_F(LauncherTest, OpenScenarioDialogRoads) {
     const std::string damaged = Scratch("open-dialog") + "/damaged.json";
     std::ofstream(damaged, std::ios::binary | std::ios::trunc) << "{\"bodies\": [";
     chooser.Choose(damaged);
-    EXPECT_TRUE(OpenScenarioDialog(nullptr, screen));
+    EXPECT_TRUE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); }));
     Answered();
-    FinishScenarioOpen(screen, result);
+    OnWindowThread([&] { FinishScenarioOpen(screen, result); });
     EXPECT_FALSE(result.openComposer);
     EXPECT_EQ(state.entryCount, 0);
     EXPECT_EQ(screen.notice.rfind("\"damaged.json\" could not be opened: ", 0), 0u) << screen.notice;
 
     chooser.Choose(scenario);
-    EXPECT_TRUE(OpenScenarioDialog(nullptr, screen));
+    EXPECT_TRUE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); }));
     Answered();
-    FinishScenarioOpen(screen, result);
+    OnWindowThread([&] { FinishScenarioOpen(screen, result); });
     EXPECT_TRUE(screen.notice.empty());
     EXPECT_TRUE(result.openComposer);
     EXPECT_STREQ(result.draft.scenarioName, "Lunar");
@@ -438,9 +450,9 @@ TEST_F(LauncherTest, AHandEditedScenarioThatDoesNotOpenSaysWhyInOneSentence) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
         LauncherResult result = FreshResult();
         chooser.Choose(path);
-        ASSERT_TRUE(OpenScenarioDialog(nullptr, screen)) << c.file;
+        ASSERT_TRUE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); })) << c.file;
         Answered();
-        FinishScenarioOpen(screen, result);
+        OnWindowThread([&] { FinishScenarioOpen(screen, result); });
         EXPECT_FALSE(result.openComposer) << c.file;
         EXPECT_EQ(screen.notice, "\"" + std::string(c.file) + "\" could not be opened: " + c.reason);
         ASSERT_GE(screen.notice.size(), 2u);
@@ -470,33 +482,33 @@ TEST_F(LauncherTest, AScenarioReadLandsOnALaterFrame) {
         screen.opening->path = c.path;
         LauncherResult result = FreshResult();
         for (int frame = 0; frame < 3; ++frame) {
-            EXPECT_FALSE(TakeScenarioOpen(screen, result));
+            EXPECT_FALSE(OnWindowThread([&] { return TakeScenarioOpen(screen, result); }));
             EXPECT_FALSE(result.openComposer);
             ASSERT_TRUE(screen.opening);
         }
         // Another request meanwhile is not taken: only the first file lands.
-        StartScenarioOpen(screen, scenario + ".other");
+        OnWindowThread([&] { StartScenarioOpen(screen, scenario + ".other"); });
         EXPECT_EQ(screen.opening->path, c.path);
         {
             std::lock_guard<std::mutex> hold(screen.opening->lock);
             screen.opening->result = tavrin::files::ReadScenarioFileWhole(c.path);
             screen.opening->done = true;
         }
-        EXPECT_TRUE(TakeScenarioOpen(screen, result));
+        EXPECT_TRUE(OnWindowThread([&] { return TakeScenarioOpen(screen, result); }));
         EXPECT_FALSE(screen.opening);
         EXPECT_EQ(result.openComposer, expected.openComposer);
         EXPECT_EQ(screen.notice, direct.notice);
         EXPECT_STREQ(result.draft.scenarioName, expected.draft.scenarioName);
         EXPECT_EQ(result.draft.bodies.size(), expected.draft.bodies.size());
-        EXPECT_FALSE(TakeScenarioOpen(screen, result));  // landed once
+        EXPECT_FALSE(OnWindowThread([&] { return TakeScenarioOpen(screen, result); }));  // landed once
     }
     EXPECT_EQ(screen.notice.rfind("\"damaged.json\" could not be opened: ", 0), 0u) << screen.notice;
 
     // On a thread of its own: frames are taken until it lands, with the draft the file holds.
     LauncherResult result = FreshResult();
-    StartScenarioOpen(screen, scenario);
+    OnWindowThread([&] { StartScenarioOpen(screen, scenario); });
     EXPECT_TRUE(screen.notice.empty());  // the old notice is no news once another file is asked for
-    while (!TakeScenarioOpen(screen, result)) {
+    while (!OnWindowThread([&] { return TakeScenarioOpen(screen, result); })) {
         ASSERT_TRUE(screen.opening);
         EXPECT_FALSE(result.openComposer);
         std::this_thread::yield();
@@ -509,10 +521,10 @@ TEST_F(LauncherTest, AScenarioReadLandsOnALaterFrame) {
     // finished here: one still on its way would be left to its thread (the road test of a held home
     // shows that), and a thread left running as this process ends would meet its teardown.
     result = FreshResult();
-    StartScenarioOpen(screen, scenario);
+    OnWindowThread([&] { StartScenarioOpen(screen, scenario); });
     tavrin::platform::JoinRead(*screen.opening);
     result.startTemplate = true;
-    EXPECT_FALSE(TakeScenarioOpen(screen, result));
+    EXPECT_FALSE(OnWindowThread([&] { return TakeScenarioOpen(screen, result); }));
     EXPECT_FALSE(screen.opening);
     EXPECT_FALSE(result.openComposer);
 }
@@ -543,25 +555,25 @@ TEST_F(LauncherTest, TleImport) {
     const std::string tleFile = Scratch("tle-import") + "/ten.tle";
     std::ofstream(tleFile) << ten;
     LauncherResult result = FreshResult();
-    StartTleImport(screen, Scratch("tle-import") + "/absent.tle");
+    OnWindowThread([&] { StartTleImport(screen, Scratch("tle-import") + "/absent.tle"); });
     ASSERT_TRUE(screen.tleImporting);
-    FinishTleImport(screen, result);
+    OnWindowThread([&] { FinishTleImport(screen, result); });
     EXPECT_FALSE(screen.tleImporting);
     EXPECT_EQ(screen.tleImportNotice, "That file could not be opened.");
     EXPECT_TRUE(screen.tleImportFailed);
     EXPECT_EQ(screen.statusNotice, LauncherStatusNotice_NotImported);
     chooser.Cancel();
-    ImportTleMission(nullptr, screen);
+    OnWindowThread([&] { ImportTleMission(nullptr, screen); });
     Answered();
     EXPECT_EQ(chooser.AskedValue(0, "--title="), "Import a TLE");
     EXPECT_FALSE(screen.tleImporting);
     EXPECT_TRUE(screen.tleImportNotice.empty());
     EXPECT_FALSE(result.openComposer);
     chooser.Choose(tleFile);
-    ImportTleMission(nullptr, screen);
+    OnWindowThread([&] { ImportTleMission(nullptr, screen); });
     Answered();
     EXPECT_FALSE(result.openComposer);  // not before its read has landed
-    FinishTleImport(screen, result);
+    OnWindowThread([&] { FinishTleImport(screen, result); });
     EXPECT_TRUE(result.openComposer);
     EXPECT_EQ(mission::CountSpacecraft(result.draft), mission::kMaxSpacecraft);
     EXPECT_EQ(state.entryCount, 0);
@@ -570,10 +582,10 @@ TEST_F(LauncherTest, TleImport) {
     LauncherResult chosen = FreshResult();
     chosen.startTemplate = true;
     chooser.Choose(tleFile);
-    ImportTleMission(nullptr, screen);
+    OnWindowThread([&] { ImportTleMission(nullptr, screen); });
     Answered();
     tavrin::platform::JoinRead(*screen.tleImporting);
-    EXPECT_FALSE(TakeTleImport(screen, chosen));
+    EXPECT_FALSE(OnWindowThread([&] { return TakeTleImport(screen, chosen); }));
     EXPECT_FALSE(screen.tleImporting);
     EXPECT_FALSE(chosen.openComposer);
 }

@@ -12,12 +12,15 @@
 #include "platform/folders.h"
 #include "platform/window_thread_mark.h"
 #include "tests/platform/bounded_wait.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/platform/stand_in_chooser.h"
+#include "tests/window_thread/on_window_thread.h"
 #include "validation/screen/start_page.h"
 #include "validation/screen/validation_center.h"
 #include "validation/screen/validation_exports.h"
 
 using namespace tavrin::validation;
+using tavrin::testing::OnWindowThread;
 namespace fs = std::filesystem;
 
 namespace {
@@ -185,6 +188,8 @@ void TakeAnswer(ValidationSession& session) {
 }  // namespace
 
 TEST(ValidationExports, ProposalWriteCancelAndFailure) {
+    // The reports go under the test's own home, where the strict mode watches the page's exports.
+    const tavrin::platform::testing::ScratchHome home("tavrin_vc_export");
     tavrin::platform::testing::StandInChooser chooser;
     ValidationSession session;
     session.objectName = "ISS (ZARYA)";
@@ -210,16 +215,15 @@ TEST(ValidationExports, ProposalWriteCancelAndFailure) {
     EXPECT_TRUE(fs::is_directory(reports)) << "the folder the chooser starts in was not made";
     EXPECT_EQ(session.exportMessage, "earlier message");  // cancelling changes nothing
 
-    const fs::path folder = fs::temp_directory_path() / ("tavrin_vc_export_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const fs::path& folder = home.Path();
     chooser.Choose(folder / "bench.csv");
-    ExportPageCsv(nullptr, session, 0);
+    OnWindowThread([&] { ExportPageCsv(nullptr, session, 0); });
     EXPECT_EQ(session.exportMessage, "earlier message") << "the export was written before its file was chosen";
     TakeAnswer(session);
     // Written beside the frame, said once it lands.
     EXPECT_EQ(session.exportMessage, "Writing \"bench.csv\"\xE2\x80\xA6");
     tavrin::platform::WaitForExport(session.exporter);
-    LandValidationExport(session);
+    OnWindowThread([&] { LandValidationExport(session); });
     EXPECT_EQ(session.exportMessage, "Exported \"" + (folder / "bench.csv").string() + "\"");
     std::ifstream written(folder / "bench.csv");
     std::string header;
@@ -228,24 +232,23 @@ TEST(ValidationExports, ProposalWriteCancelAndFailure) {
 
     // A folder that cannot be made (a file stands in its way): the writer's sentence.
     chooser.Choose(folder / "bench.csv" / "x.csv");
-    ExportVettingCsv(nullptr, session);
+    OnWindowThread([&] { ExportVettingCsv(nullptr, session); });
     TakeAnswer(session);
     tavrin::platform::WaitForExport(session.exporter);
-    LandValidationExport(session);
+    OnWindowThread([&] { LandValidationExport(session); });
     EXPECT_EQ(chooser.AskedValue(2, "--title="), "Export Excluded Epochs");
     EXPECT_EQ(session.exportMessage.rfind("Export failed: ", 0), 0u) << session.exportMessage;
 
     chooser.Cancel();
     chooser.Cancel();
-    ExportPageCsv(nullptr, session, 3);
+    OnWindowThread([&] { ExportPageCsv(nullptr, session, 3); });
     TakeAnswer(session);
     EXPECT_EQ(chooser.AskedValue(3, "--title="), "Export the Check-Case Run");
     EXPECT_TRUE(MatchesStamped(fs::path(chooser.AskedValue(3, "--filename=")).filename().string(),
                                "NASA_check_case_09_tavrin_", ".csv"));
-    ExportPageCsv(nullptr, session, 1);
+    OnWindowThread([&] { ExportPageCsv(nullptr, session, 1); });
     TakeAnswer(session);
     EXPECT_EQ(chooser.AskedValue(4, "--title="), "Export Forward Prediction Report");
     EXPECT_TRUE(MatchesStamped(fs::path(chooser.AskedValue(4, "--filename=")).filename().string(),
                                "ISS__ZARYA__forward_prediction_", ".csv"));
-    fs::remove_all(folder);
 }

@@ -13,6 +13,7 @@
 #include "platform/file_chooser.h"
 #include "platform/folders.h"
 #include "platform/window_thread_mark.h"
+#include "ui/close_request.h"
 #include "ui/dev_switches.h"
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
@@ -358,7 +359,8 @@ bool RunValidationCenter(GLFWwindow* window, ValidationSession& session) {
     session.linkMessage.clear();
     if (ui::DevCaptureEnabled()) ApplyValidationDevRoute(ui::DevScreen(), session);
     bool leave = false;
-    while (!leave && !glfwWindowShouldClose(window)) {
+    // Nothing the Center holds is work a close would lose: from any of its boxes it closes the window.
+    while (!leave && ui::AnswerCloseRequest(window, ui::CloseBox_None, false, nullptr) != ui::CloseMeaning_Close) {
         ui::BeginUiFrame(&session.chooser);
         leave = DrawValidationPage(window, session);
         ui::EndUiFrame(window, "validation");
