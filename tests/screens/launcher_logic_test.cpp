@@ -555,7 +555,8 @@ TEST_F(LauncherTest, TleImport) {
     const std::string tleFile = Scratch("tle-import") + "/ten.tle";
     std::ofstream(tleFile) << ten;
     LauncherResult result = FreshResult();
-    OnWindowThread([&] { StartTleImport(screen, Scratch("tle-import") + "/absent.tle"); });
+    const std::string absent = Scratch("tle-import") + "/absent.tle";  // gone before its read
+    OnWindowThread([&] { StartTleImport(screen, absent); });
     ASSERT_TRUE(screen.tleImporting);
     OnWindowThread([&] { FinishTleImport(screen, result); });
     EXPECT_FALSE(screen.tleImporting);
