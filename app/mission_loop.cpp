@@ -31,6 +31,7 @@
 #include "app/workspace_wiring.h"
 #include "assist/assist_pump.h"
 #include "engine/core/text_field.h"
+#include "platform/file_chooser.h"
 #include "platform/png_writer.h"
 #include "platform/window_thread_mark.h"
 #include "ui/close_request.h"
@@ -209,8 +210,11 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         // and the camera take at most a quarter second of it.
         const double wallDt = now - previous;
         const double frameDt = std::min(kFrameDtCapSeconds, wallDt);
-        ui::BeginUiFrame();
+        ui::BeginUiFrame(&host.chooser);
         const bool wantsKeyboard = ImGui::GetIO().WantCaptureKeyboard;
+        // While a file chooser is up the workspace is covered: no key acts, and the flight goes on as the
+        // engineer left it.
+        const bool covered = platform::FileChooserUp(host.chooser);
         if (devRouteDue && !ui::SettingsFileBeingRead()) {
             devRouteDue = false;
             ApplyDevMissionRoute(mission, host);
@@ -222,7 +226,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         // While the mission is being left no key acts: the flight is over, only its runs are on their way.
         const bool leaving = leavingRuns.stage != MissionLeave_None;
         const ShortcutActions keys =
-            leaving ? ShortcutActions{}
+            leaving || covered ? ShortcutActions{}
                     : DecideShortcuts(ReadShortcutKeys(window, wantsKeyboard, ui, windowData.keyEvents, latches), latches);
         ApplyCloseKeys(window, ui, keys);
         if (keys.leavePresentation) ui.mode = workspace::WorkspaceMode_Engineering;
@@ -242,7 +246,8 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         FollowSelectionAsCraft(mission);
 
         bool pilotDown[PilotControl_Count] = {};
-        if (!leaving) ReadPilotKeys(window, wantsKeyboard, windowData.keyEvents, mission.keyHistory, pilotDown);
+        if (!leaving && !covered)
+            ReadPilotKeys(window, wantsKeyboard, windowData.keyEvents, mission.keyHistory, pilotDown);
         ClearKeyEvents(windowData.keyEvents);
         AdvanceMissionFrame(mission, pilotDown, wallDt);
         LogDevClock(mission, now);
@@ -267,6 +272,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         reportView = ReportViewOfSnapshot(*snapshot, mission);
         RefreshActionTargets(targets, mission);
         workspace::LandExport(targets, callbacks);
+        if (!leaving) TakeChosenFile(host, targets, callbacks);
         if (!leaving) workspace::ExecuteActionQueue(queue, targets, callbacks);
 
         ImGui::Render();
@@ -285,6 +291,8 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         glfwPollEvents();
 
         bool shouldClose = glfwWindowShouldClose(window);
+        // A close request ends a chooser that is up, and is answered as without one.
+        if (shouldClose) platform::EndFileChooser(host.chooser);
         // A save that failed called leaving off: the exit prompt says why, and the mission goes on.
         if (leavingRuns.saveFailed) {
             leavingRuns = MissionLeaving{};
@@ -323,6 +331,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         }
         if (left) break;
     }
+    platform::EndFileChooser(host.chooser);
     // The callbacks must not reach the camera once it is gone.
     windowData.camera = nullptr;
     StopMissionLookAheads(mission);

@@ -82,6 +82,7 @@ MissionSaveLanded WriteMissionSave(const MissionSaveOrder& order, MissionSaveSee
         if (!order.key.empty()) landed.composerFile = files::ScenarioPathForSession(landed.sessionPath);
         state.composerFile = landed.composerFile;
     }
+    if (!order.chosenScenario.empty()) platform::MakeFolderOf(order.chosenScenario);
     // Looked at before anything is written: a disk that then hangs leaves the rest unknown, not wrong.
     if (!order.chosenScenario.empty()) platform::NoteFileBeforeWrite(chosenNote, order.chosenScenario);
     if (!landed.composerFile.empty()) platform::NoteFileBeforeWrite(composerNote, landed.composerFile);

@@ -41,8 +41,18 @@ static bool ChooseFile(void* user, int32_t kind, std::string& path) {
     // name would leave a second file and a second entry of the same mission in the recent list.
     path = kind == ui::ExportKind_Scenario ? screens::CurrentRecentScenarioPath() : std::string();
     if (!path.empty()) return true;
-    return kind >= 0 &&
-           RunExportDialog(host.window, host.mission->scene.scenarioTitle, static_cast<uint32_t>(kind), path);
+    // The file is chosen beside the frame: the frame loop hands the answer on (workspace::ActOnChosenFile).
+    if (kind >= 0)
+        AskExportChooser(host.chooser, host.window, host.mission->scene.scenarioTitle, static_cast<uint32_t>(kind));
+    return false;
+}
+
+bool TakeChosenFile(MissionHost& host, workspace::ActionTargets& targets, const ActionHostCallbacks& callbacks) {
+    platform::FileChooserAnswer chosen;
+    int32_t kind = 0;
+    if (!platform::TakeFileChooserAnswer(host.chooser, chosen, kind)) return false;
+    if (chosen.chosen) workspace::ActOnChosenFile(targets, callbacks, kind, chosen.path);
+    return true;
 }
 
 static std::string BuildReport(void* user, int32_t kind) {

@@ -260,12 +260,16 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
     const bool piped = OpenCapture(options.captureOutput, &result.output, captures[0], streams.outputWrite) &&
                        OpenCapture(options.captureErrors, &result.errorOutput, captures[1], streams.errorWrite);
     pid_t pid = -1;
-    const int spawnError = piped ? Spawn(args, options.ownProcessGroup, streams, pid) : EMFILE;
+    bool stoppedFirst = false;
+    if (options.stop != nullptr) StopDeadline(options.stop, stoppedFirst);
+    const int spawnError = stoppedFirst ? ECANCELED : piped ? Spawn(args, options.ownProcessGroup, streams, pid) : EMFILE;
     CloseFd(streams.outputWrite);
     CloseFd(streams.errorWrite);
     if (spawnError != 0) {
         for (Capture& capture : captures) CloseFd(capture.fd);
-        SetFormatted(message, messageSize, "The program %s could not be started.", QuotedForSentence(program).c_str());
+        result.stopped = stoppedFirst;
+        SetFormatted(message, messageSize, stoppedFirst ? "The program %s was stopped." : "The program %s could not be started.",
+                     QuotedForSentence(program).c_str());
         return false;
     }
     result.started = true;
@@ -306,8 +310,7 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
         return false;
     }
     if (result.stopped) {
-        SetFormatted(message, messageSize, "The program %s was stopped as the program ended.",
-                     QuotedForSentence(program).c_str());
+        SetFormatted(message, messageSize, "The program %s was stopped.", QuotedForSentence(program).c_str());
         return false;
     }
     const std::string ending = ChildEndSentence(program, result);
@@ -327,6 +330,11 @@ bool StopChild(ChildStop& stop) {
     // Unreaped until its waiter takes it off this record, under this lock: the id is still the child's.
     ::kill(stop.ownGroup ? -stop.running : stop.running, SIGKILL);
     return true;
+}
+
+bool ChildStopped(ChildStop& stop) {
+    std::lock_guard<std::mutex> hold(stop.lock);
+    return stop.stopped;
 }
 
 std::string ChildEndSentence(const char* program, const ChildProcessResult& result) {

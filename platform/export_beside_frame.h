@@ -18,6 +18,7 @@
 
 #include "platform/atomic_target.h"
 #include "platform/child_process.h"
+#include "platform/folders.h"
 #include "platform/read_beside_frame.h"
 #include "platform/write_left_words.h"
 
@@ -82,8 +83,8 @@ inline std::string StillWritingSentence(const ExportBesideFrame& exporter) {
 // runs its child, if any, with `seen.child` as its stop.
 using ExportWrite = std::function<ExportWritten(const std::string& path, ExportSeen& seen)>;
 
-// Starts `write(path, seen)` beside the frame, the file looked at first; the caller has checked that
-// none is on its way.
+// Starts `write(path, seen)` beside the frame, in the folder it writes into made first and the file
+// looked at; the caller has checked that none is on its way.
 inline void StartExportBesideFrame(ExportBesideFrame& exporter, const std::string& path, int32_t kind,
                                    std::string opening, ExportWrite write) {
     exporter.kind = kind;
@@ -91,6 +92,7 @@ inline void StartExportBesideFrame(ExportBesideFrame& exporter, const std::strin
     exporter.seen = std::make_shared<ExportSeen>();
     exporter.job = StartReadBesideFrame<ExportWritten>(
         path, [write = std::move(write), seen = exporter.seen](const std::string& target) {
+            MakeFolderOf(target);
             NoteFileBeforeWrite(&seen->file, target);
             return write(target, *seen);
         });

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "ui/dev_switches.h"
+#include "ui/file_chooser_cover.h"
 #include "ui/settings_file.h"
 #include "ui/theme.h"
 
@@ -52,11 +53,14 @@ UiFrameTimes LatestUiFrameTimes() {
     return times;
 }
 
-void BeginUiFrame() {
+void BeginUiFrame(const platform::FileChooser* chooser) {
     NoteUiFrameStart();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    const bool covered = chooser != nullptr && platform::FileChooserUp(*chooser);
+    if (covered) HoldInputFromCoveredScreen();
     ImGui::NewFrame();
+    if (covered) CoverForFileChooser(*chooser);
     SaveSettingsFileIfDue();
 }
 

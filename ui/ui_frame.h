@@ -6,6 +6,10 @@
 
 struct GLFWwindow;
 
+namespace tavrin::platform {
+struct FileChooser;
+}
+
 namespace tavrin::ui {
 
 // When the latest frame of the full screens began, and the longest of their latest frames (a few dozen):
@@ -17,8 +21,9 @@ struct UiFrameTimes {
 };
 UiFrameTimes LatestUiFrameTimes();
 
-// Also writes the settings file when the library asks for it.
-void BeginUiFrame();
+// Also writes the settings file when the library asks for it. While the screen's `chooser` (may be
+// null) is up, the screen is covered and takes no input (ui/file_chooser_cover.h).
+void BeginUiFrame(const platform::FileChooser* chooser = nullptr);
 // Renders the frame; `captureName` is the screen's name for the developer capture.
 void EndUiFrame(GLFWwindow* window, const char* captureName);
 

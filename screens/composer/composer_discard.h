@@ -39,9 +39,9 @@ enum DiscardAnswer : int32_t {
 };
 
 // Closes the question and tells whether the leave or close goes ahead. Save calls `save` (the
-// Composer's save with its dialog), whose file is written beside the frame: what the question came
-// from then waits for it (state.afterSave: a close as a close request waits, within the end's bound)
-// and is asked again once it lands, going ahead when the draft then has no unsaved changes.
+// Composer's save with its chooser), whose file is written beside the frame once chosen: what the
+// question came from then waits for it (state.afterSave: a close as a close request waits, within the
+// end's bound) and is asked again once it lands, going ahead when the draft then has no unsaved changes.
 template <typename SaveFunction>
 bool AnswerDiscardPrompt(ComposerScreenState& state, ScenarioDescription& draft, DiscardAnswer answer,
                          SaveFunction&& save) {
@@ -53,6 +53,11 @@ bool AnswerDiscardPrompt(ComposerScreenState& state, ScenarioDescription& draft,
     const int32_t after = state.closeAfterDiscard  ? ComposerAfterSave_Close
                           : state.loadAfterDiscard ? ComposerAfterSave_Load
                                                    : ComposerAfterSave_Leave;
+    // The file is being chosen beside the frame: its save, once asked, is what the leave waits for.
+    if (platform::FileChooserUp(state.chooser)) {
+        state.afterChosenSave = after;
+        return false;
+    }
     return !WaitForComposerSave(state, after) && !DraftHasUnsavedChanges(state, draft);
 }
 

@@ -199,6 +199,7 @@ float ComposerRailFirstRowY(float top) {
 
 ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow* window, ScenarioDescription& draft) {
     state.window = window;
+    TakeComposerChooser(state, draft);  // the chooser's answer, once it has come, goes where it was asked for
     TakeLoadedScenario(state, draft);  // a file read beside the frames becomes the draft this frame draws
     TakeTleFileImport(state, draft);   // a TLE file read beside the frames places its craft
     TakeModelFileCheck(state, draft);  // and a model file measured there becomes its craft's model

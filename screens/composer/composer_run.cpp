@@ -161,6 +161,10 @@ static int32_t ComposerCloseBox(const ComposerScreenState& state) {
 // the draft becomes the one before Tavrin closes; a close again on that one closes at once, unsaved.
 static bool AnswerComposerClose(GLFWwindow* window, ComposerScreenState& state, const mission::ScenarioDescription& draft) {
     if (!glfwWindowShouldClose(window)) return false;  // the draft is compared only when a close came
+    // A chooser up is ended, and the close answered as without it.
+    platform::EndFileChooser(state.chooser);
+    state.chooserBody = -1;
+    state.afterChosenSave = ComposerAfterSave_None;
     switch (ui::AnswerCloseRequest(window, ComposerCloseBox(state), DraftHasUnsavedChanges(state, draft), "the draft")) {
     case ui::CloseMeaning_Close:
     case ui::CloseMeaning_QuitUnsaved: return true;
@@ -175,7 +179,7 @@ static ComposerResult RunComposerFrames(GLFWwindow* window, ComposerScreenState&
                                         mission::ScenarioDescription& draft) {
     for (;;) {
         if (AnswerComposerClose(window, state, draft)) break;
-        ui::BeginUiFrame();
+        ui::BeginUiFrame(&state.chooser);
         const ComposerFrameResult frame = DrawScenarioComposer(state, window, draft);
         ui::EndUiFrame(window, "composer");
         if (frame.created && !WaitForComposerSave(state, ComposerAfterSave_Create)) return CommitComposerDraft(draft);
@@ -214,8 +218,9 @@ ComposerResult RunScenarioComposer(GLFWwindow* window, ComposerScreenState& stat
     glfwSetWindowTitle(window, title);
     ui::ApplyDevWindowSize(window);
     ComposerResult result = RunComposerFrames(window, state, draft);
-    // The visit is over, or the window is closing: a scenario, TLE or model file still on its way is no
-    // longer wanted, and the disk is never waited for.
+    // The visit is over, or the window is closing: a chooser still up is ended, a scenario, TLE or model
+    // file still on its way is no longer wanted, and the disk is never waited for.
+    platform::EndFileChooser(state.chooser);
     platform::LeaveRead(state.loading);
     LeaveTleFileImport(state);
     LeaveModelFileCheck(state);

@@ -9,6 +9,7 @@
 
 #include "engine/core/text_field.h"
 #include "files/scenario_file.h"
+#include "platform/folders.h"
 #include "platform/write_left_words.h"
 #include "screens/composer/composer_controls.h"
 #include "screens/composer/composer_discard.h"
@@ -31,6 +32,7 @@ void StartComposerSave(ComposerScreenState& state, mission::ScenarioDescription&
     // The thread writes its own copy: the engineer may go on editing the draft meanwhile.
     save->job = platform::StartReadBesideFrame<ComposerSaveLanded>(
         save->path, [scenario = save->scenario, note = save->note](const std::string& file) {
+            platform::MakeFolderOf(file);
             platform::NoteFileBeforeWrite(note.get(), file);
             ComposerSaveLanded landed;
             char message[engine::core::kSentenceBytes] = {};

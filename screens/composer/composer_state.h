@@ -15,6 +15,7 @@
 #include "mission/composition.h"
 #include "mission/real_world_missions.h"
 #include "platform/atomic_target.h"
+#include "platform/file_chooser.h"
 #include "platform/read_beside_frame.h"
 #include "ui/help_about.h"
 
@@ -48,6 +49,14 @@ enum ComposerAfterSave : int32_t {
     ComposerAfterSave_Close,   // the window closes (within the end's bound)
     ComposerAfterSave_Load,    // another scenario file replaces the draft
     ComposerAfterSave_Create,  // the mission is launched
+};
+
+// What the Composer's file chooser was asked for.
+enum ComposerChooser : int32_t {
+    ComposerChooser_Save = 1,   // SAVE: where the draft is saved
+    ComposerChooser_Open,       // OPEN…: a scenario file to replace the draft
+    ComposerChooser_Tle,        // IMPORT TLE FILE...: a file of TLEs for a craft's orbit
+    ComposerChooser_Model,      // CHOOSE...: a model file for a craft
 };
 
 // What the save's thread hands back.
@@ -136,6 +145,12 @@ struct ComposerScreenState {
     std::chrono::steady_clock::time_point closeAsked{};  // the close request it waits with: the end's bound
     double longestFrameSeconds = 0.0;      // the longest frame since then: the end needs a few after the wait
     std::chrono::steady_clock::time_point lastFrame{};
+    // The file chooser up beside the frame (its purpose a ComposerChooser); the craft a TLE or model file
+    // is chosen for; and what goes ahead once the file chosen to save in is saved (ComposerAfterSave: the
+    // discard question's SAVE…).
+    platform::FileChooser chooser;
+    int32_t chooserBody = -1;
+    int32_t afterChosenSave = ComposerAfterSave_None;
 };
 
 // Resets what starts fresh on every visit: the step, the shown step, the dialogs, the form messages

@@ -12,6 +12,7 @@
 #include "mission/real_world_missions.h"
 #include "mission/scenario_description.h"
 #include "platform/child_process.h"
+#include "platform/file_chooser.h"
 #include "platform/read_beside_frame.h"
 #include "screens/recent/recent_missions.h"
 #include "ui/help_about.h"
@@ -99,6 +100,13 @@ struct LauncherScreenState {
     // when none is on its way.
     files::SavedMissionReadPtr resuming;
     std::string resumingTitle;
+    // The file chooser of OPEN… or IMPORT A TLE…, up beside the frame (its purpose a LauncherChooser).
+    platform::FileChooser chooser;
+};
+// What the launcher's chooser was asked for.
+enum LauncherChooser : int32_t {
+    LauncherChooser_OpenScenario = 1,  // OPEN…: a scenario file for the Composer
+    LauncherChooser_ImportTle = 2,     // IMPORT A TLE…: a file of TLEs to become a new mission
 };
 // The Welcome page, no notices, the pages' heights guessed until measured.
 void InitLauncherScreenState(LauncherScreenState& screen);
@@ -195,8 +203,12 @@ bool TakeReportOpenerEnd(LauncherScreenState& screen);
 // said on the status line, a link of the Documentation page on that page alone, each with its link to
 // copy; true when one was settled this frame. Never waits.
 bool TakeLauncherLinkEnd(LauncherScreenState& screen);
-// The open dialog for a scenario file; true when one was chosen (its read started).
+// The open chooser for a scenario file, beside the frame; false when it was not asked (a file is being
+// read, or a chooser is up). The file chosen is read once TakeLauncherChooser takes it.
 bool OpenScenarioDialog(GLFWwindow* window, LauncherScreenState& screen);
+// The frame's part, before its pages are drawn: the chooser's answer, once it has come, starts the read
+// of the file chosen (StartScenarioOpen or StartTleImport); true when one came this frame.
+bool TakeLauncherChooser(LauncherScreenState& screen);
 // A scenario file for the Composer is read beside the frame, as a large one takes longer than a frame;
 // a request while one is being read is ignored, so only one ever lands.
 void StartScenarioOpen(LauncherScreenState& screen, const std::string& path);
@@ -208,8 +220,8 @@ void FinishScenarioOpen(LauncherScreenState& screen, LauncherResult& result);
 // What a finished read of `path` gives: the draft and the recent entry, or the notice saying why not.
 void LandScenarioRead(LauncherScreenState& screen, const std::string& path, files::ScenarioFileRead& read,
                       LauncherResult& result);
-// A file of TLEs becomes a new mission for the Composer: the open dialog, then StartTleImport. The file
-// lands in a later frame (TakeTleImport).
+// A file of TLEs becomes a new mission for the Composer: the open chooser beside the frame, then
+// StartTleImport once it answered (TakeLauncherChooser). The file lands in a later frame (TakeTleImport).
 void ImportTleMission(GLFWwindow* window, LauncherScreenState& screen);
 // Starts reading the chosen file beside the frame (the dialog's second half): the file may sit on a
 // disk that does not answer, and the window draws on meanwhile. A file still on its way from an earlier

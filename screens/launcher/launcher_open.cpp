@@ -16,7 +16,7 @@
 #include "mission/composition.h"
 #include "mission/real_world_missions.h"
 #include "mission/templates.h"
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
 #include "platform/folders.h"
 #include "platform/shell.h"
 #include "screens/launcher/launcher.h"
@@ -148,14 +148,21 @@ bool TakeLauncherLinkEnd(LauncherScreenState& screen) {
 }
 
 bool OpenScenarioDialog(GLFWwindow* window, LauncherScreenState& screen) {
-    if (screen.opening) return false;  // one file at a time
+    if (screen.opening || platform::FileChooserUp(screen.chooser)) return false;  // one file at a time
     BeginLauncherAction(screen);
-    const std::string folder = platform::DialogStartFolder(platform::kScenariosFolder).string();
-    std::string path;
-    if (!platform::ShowOpenFileDialog(window, "Open Scenario", "Scenario Files (*.json)", "*.json", folder.c_str(),
-                                      path))
-        return false;
-    StartScenarioOpen(screen, path);
+    platform::FileDialogRequest request =
+        platform::OpenFileRequest(window, "Open Scenario", "Scenario Files (*.json)", "*.json", nullptr);
+    request.documentsFolder = platform::kScenariosFolder;
+    return platform::AskFileChooser(screen.chooser, request, LauncherChooser_OpenScenario);
+}
+
+bool TakeLauncherChooser(LauncherScreenState& screen) {
+    platform::FileChooserAnswer answer;
+    int32_t purpose = 0;
+    if (!platform::TakeFileChooserAnswer(screen.chooser, answer, purpose)) return false;
+    if (!answer.chosen) return true;  // cancelled: nothing more
+    if (purpose == LauncherChooser_OpenScenario) StartScenarioOpen(screen, answer.path);
+    if (purpose == LauncherChooser_ImportTle) StartTleImport(screen, answer.path);
     return true;
 }
 
@@ -353,12 +360,13 @@ bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draf
 }
 
 void ImportTleMission(GLFWwindow* window, LauncherScreenState& screen) {
+    if (platform::FileChooserUp(screen.chooser)) return;  // one chooser at a time
     // The import is the news now: what was said of an earlier action would stand in its place.
     BeginLauncherAction(screen);
-    std::string path;
-    if (!platform::ShowOpenFileDialog(window, "Import a TLE", "TLE files (*.tle, *.txt)", "*.tle;*.txt", nullptr, path))
-        return;
-    StartTleImport(screen, path);
+    platform::AskFileChooser(
+        screen.chooser,
+        platform::OpenFileRequest(window, "Import a TLE", "TLE files (*.tle, *.txt)", "*.tle;*.txt", nullptr),
+        LauncherChooser_ImportTle);
 }
 
 void StartTleImport(LauncherScreenState& screen, const std::string& path) {

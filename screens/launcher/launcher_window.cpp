@@ -263,6 +263,7 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState&
         (screen.docsLink != 0 && screen.docsLink != docsLinkBefore))
         BeginLauncherAction(screen);
     TakeRecentMissionOpen(screen, state, result);  // a saved mission's look and read, once landed
+    TakeLauncherChooser(screen);        // the chooser's answer, once it has come, starts its file's read
     TakeScenarioOpen(screen, result);  // a file read beside the frames lands once its read is done
     TakeTleImport(screen, result);      // and so does a file of TLEs
     TakeReportOpenerEnd(screen);

@@ -52,14 +52,18 @@ LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state, LauncherScr
 
     // Nothing the launcher holds is work a close would lose: from any of its boxes it closes the window.
     while (ui::AnswerCloseRequest(window, ui::CloseBox_None, false, nullptr) != ui::CloseMeaning_Close) {
-        ui::BeginUiFrame();
+        ui::BeginUiFrame(&screen.chooser);
         const int32_t addCountBefore = GetRecentStore().addCount;
         DrawLauncher(window, state, screen, result);
         ui::EndUiFrame(window, "launcher");
-        if (FinishLauncherFrame(result, state, addCountBefore, CurrentUnixSeconds())) return result;
+        if (FinishLauncherFrame(result, state, addCountBefore, CurrentUnixSeconds())) {
+            platform::EndFileChooser(screen.chooser);  // a file landed meanwhile and left the launcher
+            return result;
+        }
     }
-    // The window is closing: the files are no longer wanted, and a read the disk still holds is left to
-    // its thread, never waited for.
+    // The window is closing: a chooser still up is ended, the files are no longer wanted, and a read the
+    // disk still holds is left to its thread, never waited for.
+    platform::EndFileChooser(screen.chooser);
     platform::LeaveRead(screen.opening);
     platform::LeaveRead(screen.reportOpening);
     platform::LeaveRead(screen.tleImporting);

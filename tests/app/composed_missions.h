@@ -67,10 +67,15 @@ inline void ComposeRelay(mission::ScenarioDescription& draft) {
 }
 
 // SAVE pressed in the Composer, on the road its button takes: the program's own code on the window's
-// thread, watched by the strict mode even inside a test's script.
+// thread, watched by the strict mode even inside a test's script. The test then waits for the save
+// chooser (the stand-in it ordered) to answer, so that the frame it pressed in takes the file chosen and
+// starts the save, as a frame just after the engineer's answer does.
 inline void PressComposerSave(screens::composer::ComposerScreenState& state, mission::ScenarioDescription& draft) {
-    const platform::OwnCodeOnWindowThread mark;
-    screens::composer::SaveComposerDraft(state, draft);
+    {
+        const platform::OwnCodeOnWindowThread mark;
+        screens::composer::SaveComposerDraft(state, draft);
+    }
+    platform::WaitForFileChooser(state.chooser);
 }
 
 }  // namespace tavrin::app::testing

@@ -1,10 +1,11 @@
 // The Composer's save on a disk that does not finish (a network home whose server went away): every
 // flush of a save held. The Composer's own frame loop runs on the shell's window, and SAVE is used as
-// its tab uses it (the file dialog answered by the test). The window draws on frame after frame and says
-// it is saving; a close request meanwhile is answered at once with its prompt, and the window closes
-// once the file lands, or, when the disk never answers, by the end's bound, the save left to its thread
-// and the file said in the log to be perhaps not kept. Frames are counted by the loop itself; the only
-// waits are bounds no machine outlasts (a held call gives up after a minute, and says so).
+// its tab uses it (the save chooser, the stand-in on PATH, answered as the test orders). The window
+// draws on frame after frame and says it is saving; a close request meanwhile is answered at once with
+// its prompt, and the window closes once the file lands, or, when the disk never answers, by the end's
+// bound, the save left to its thread and the file said in the log to be perhaps not kept. Frames are
+// counted by the loop itself; the only waits are bounds no machine outlasts (a held call gives up after
+// a minute, and says so).
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
@@ -20,7 +21,7 @@
 #include <thread>
 
 #include "platform/atomic_target.h"
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
 #include "platform/read_beside_frame.h"
 #include "platform/window_thread_mark.h"
 #include "screens/composer/composer_discard.h"
@@ -33,6 +34,7 @@
 #include "tests/app/composed_missions.h"
 #include "tests/app/loop_window.h"
 #include "tests/platform/bounded_wait.h"
+#include "tests/platform/stand_in_chooser.h"
 #include "tests/render/held_disk.h"
 #include "ui/settings_file.h"
 
@@ -42,14 +44,6 @@ using render::testing::HeldDisk;
 namespace composer = screens::composer;
 
 namespace {
-
-struct ChosenFile final : platform::FileDialogs {
-    std::string path;
-    bool Choose(const platform::FileDialogRequest&, std::string& chosen) override {
-        chosen = path;
-        return true;
-    }
-};
 
 // Whether the frame just rendered drew the window of that name.
 bool WindowDrawn(const char* name) {
@@ -184,23 +178,21 @@ bool RunScriptedComposer(app::testing::LoopWindow& shell, ComposerFrames& script
 
 struct ComposerOnAHungDisk {
     app::testing::ScratchHomeLoopWindow loop{"tavrin_composer_hung"};
-    ChosenFile dialogs;
+    platform::testing::StandInChooser chooser;
     composer::ComposerScreenState state;
     mission::ScenarioDescription draft;
     ComposerFrames script;
 
     explicit ComposerOnAHungDisk(double endBoundSeconds) {
         ui::SetExitSaveSeconds(endBoundSeconds);
-        dialogs.path = (loop.home.Path() / "relay.json").string();
-        platform::SetFileDialogs(&dialogs);
+        script.file = loop.home.Path() / "relay.json";
+        chooser.Choose(script.file);
         app::testing::ComposeRelay(draft);
         script.window = nullptr;
         script.state = &state;
         script.draft = &draft;
-        script.file = dialogs.path;
     }
     ~ComposerOnAHungDisk() {
-        platform::SetFileDialogs(nullptr);
         ui::CallOffWindowEnd();
         ui::SetExitSaveSeconds(0);
     }

@@ -62,11 +62,11 @@
 #include "screens/composer/composer_run.h"
 #include "screens/composer/composer_save.h"
 #include "screens/composer/composer_state.h"
-#include "tests/app/answer_dialogs.h"
 #include "tests/app/composed_missions.h"
 #include "tests/app/file_bytes.h"
 #include "tests/app/loop_window.h"
 #include "tests/app/runs_window_fixture.h"
+#include "tests/platform/stand_in_chooser.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/ui/drawn_glyphs.h"
@@ -1327,7 +1327,6 @@ TEST(EndWithDiskHung, AScreensEndEndsByItsBoundFromTheClick) {
         ~Bound() {
             ui::SetExitSaveSeconds(0);
             ui::CallOffWindowEnd();
-            platform::SetFileDialogs(nullptr);
         }
     } bound;
     const struct { const char* name; bool composer; const char* said; } kRows[] = {
@@ -1357,9 +1356,8 @@ TEST(EndWithDiskHung, AScreensEndEndsByItsBoundFromTheClick) {
         app::testing::ComposeRelay(draft);
         validation::ValidationSession session;
         validation::InitValidationSession(session);
-        app::testing::Answer answer;
-        answer.path = file.string();
-        platform::SetFileDialogs(&answer);
+        platform::testing::StandInChooser chooser;
+        chooser.Choose(file);
         ScreenEndScript script;
         script.window = shell.window;
         script.startWrite = [&] {
@@ -1412,8 +1410,9 @@ TEST(EndWithDiskHung, AScreensEndEndsByItsBoundFromTheClick) {
 
 // [A Validation Center export on a slow disk] Every call of the export's write takes the disk 0.7 s, and the
 // window is closed while it is on its way: the end waits for it, its box drawn, and the file is written
-// whole before the program ends; nothing is said to be left. The first flush waits until the end's box
-// stands, so that the close comes before the write's end on any machine.
+// whole before the program ends; nothing is said to be left. The close comes once the chooser has
+// answered and the write is on its way, and its first flush waits until the end's box stands, so that the
+// close comes before the write's end on any machine.
 namespace {
 std::atomic<bool> g_endBoxDrawn{false};
 std::atomic<int> g_slowCalls{0};
@@ -1435,11 +1434,18 @@ struct SlowExportScript {
             const platform::OwnCodeOnWindowThread mark;
             validation::ExportBenchmarkCsv(window, *session);
         }
-        if (frame == 3) {
+        // Closed once the chooser has answered and the write is on its way (the hang bound at most: the
+        // test then fails on what was never written).
+        if (frame > 2 && !closeAsked && (platform::ExportOnItsWay(session->exporter) || HangBoundPassed())) {
             glfwSetWindowShouldClose(window, GLFW_TRUE);
             closeAsked = true;
         }
     }
+    bool HangBoundPassed() {
+        if (frame == 3) askedAt = std::chrono::steady_clock::now();
+        return std::chrono::steady_clock::now() - askedAt > std::chrono::duration<double>(kHangSeconds);
+    }
+    std::chrono::steady_clock::time_point askedAt{};
     void OnRendered() {
         if (!closeAsked || !boxSaid.empty()) return;
         boxSaid = tavrin::testing::SpelledInWindows("Closing Tavrin###workspace_runs_leave", ui::ToU32Color(ui::MutedTextColor()));
@@ -1457,9 +1463,8 @@ TEST(EndWithDiskHung, AValidationCenterExportOnASlowDiskIsWrittenBeforeTheEnd) {
     std::filesystem::create_directories(file.parent_path());
     validation::ValidationSession session;
     validation::InitValidationSession(session);
-    app::testing::Answer answer;
-    answer.path = file.string();
-    platform::SetFileDialogs(&answer);
+    platform::testing::StandInChooser chooser;
+    chooser.Choose(file);
     g_endBoxDrawn = false;
     g_slowCalls = 0;
     platform::SetFileSyncObserver(SlowDisk);
@@ -1478,7 +1483,6 @@ TEST(EndWithDiskHung, AValidationCenterExportOnASlowDiskIsWrittenBeforeTheEnd) {
     const std::string log = ::testing::internal::GetCapturedStderr();
     platform::SetFileSyncObserver(nullptr);
     platform::SetFolderSyncObserver(nullptr);
-    platform::SetFileDialogs(nullptr);
     glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
     ui::CallOffWindowEnd();
     EXPECT_FALSE(onItsWay) << "the end let the export go\n" << log;

@@ -10,8 +10,9 @@
 //     loop at once;
 //   - a mission opens and flies (its pictures, its runs folder and its assistant's settings held);
 //     a close request draws the exit prompt on the next frame, and a second one quits;
-//   - the Composer saves into Documents and says it is saving; a close request draws its prompt on the
-//     next frame, and the window closes once the disk answers and the file lands.
+//   - the Composer saves into Documents (the file chosen while the disk still answers, the disk holding
+//     the save) and says it is saving; a close request draws its prompt on the next frame, and the
+//     window closes once the disk answers and the file lands.
 // Then, the disk answering, the engineer's settings (the dark theme), the launcher's pictures and the
 // Composer's file have landed. No frame may wait on the disk: the strict mode watches every frame, and
 // an opening the window's thread made under HOME is noted by the thread that made it. Frames are
@@ -32,7 +33,7 @@
 #include "app/mission_loop.h"
 #include "app/mission_runtime.h"
 #include "app/own_folders_sweep.h"
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
 #include "platform/folders.h"
 #include "platform/read_beside_frame.h"
 #include "platform/window_thread_mark.h"
@@ -43,12 +44,12 @@
 #include "screens/composer/composer_texts.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
-#include "tests/app/answer_dialogs.h"
 #include "tests/app/composed_missions.h"
 #include "tests/app/loop_window.h"
 #include "tests/app/pictures_drawn.h"
 #include "tests/app/settings_road_fixture.h"
 #include "tests/platform/bounded_wait.h"
+#include "tests/platform/stand_in_chooser.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "tests/window_thread/window_thread_watch.h"
 #include "ui/fonts.h"
@@ -196,7 +197,12 @@ struct HeldComposerFrames {
 
     void OnFrameStart() {
         frame += 1;
-        if (frame == 2) app::testing::PressComposerSave(*state, *draft);
+        // The file chosen while the disk answers (the chooser makes the Scenarios folder it starts in);
+        // the disk then holds the save.
+        if (frame == 2) {
+            app::testing::PressComposerSave(*state, *draft);
+            disk->Hold();
+        }
         if (frame == closeAt) {
             heldByTheDisk = tavrin::testing::WaitForAHeldOpening();
             glfwSetWindowShouldClose(window, GLFW_TRUE);
@@ -264,9 +270,8 @@ TEST(HomeHeld, FromTheStartEveryScreenDrawsOnAnswersACloseAtOnceAndItsFilesLandO
     std::ofstream(home / "Documents" / "orbit.json", std::ios::binary) << "{}";
     std::ofstream(settings, std::ios::binary) << app::testing::kEngineersFile;  // the dark theme among it
     const std::filesystem::path saved = home / "Documents" / "relay.json";
-    app::testing::Answer dialogs;
-    dialogs.path = saved.string();
-    platform::SetFileDialogs(&dialogs);
+    platform::testing::StandInChooser chooser;
+    chooser.Choose(saved);
     ui::SetExitSaveSeconds(3600.0);  // the end's bound out of the way: the disk answers first
     ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(loop.shell));
     {
@@ -320,7 +325,6 @@ TEST(HomeHeld, FromTheStartEveryScreenDrawsOnAnswersACloseAtOnceAndItsFilesLandO
             EXPECT_EQ(script.boxFrom, script.promptFrom + 4) << "the quit's leave did not say what it waits for at once";
             EXPECT_EQ(script.letGoAt, script.boxFrom + script.boxFrames) << "the frames stopped while the leave waited";
         }
-        disk.Hold();  // held again for the Composer
 
         // The Composer's SAVE, and a close request while it is on its way.
         composer::ComposerScreenState state;
@@ -368,7 +372,6 @@ TEST(HomeHeld, FromTheStartEveryScreenDrawsOnAnswersACloseAtOnceAndItsFilesLandO
     EXPECT_TRUE(std::filesystem::is_regular_file(saved)) << "the Composer's file never landed";
     EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "a frame would have waited on the disk";
     app::testing::UnloadKeptPictures();
-    platform::SetFileDialogs(nullptr);
     ui::CallOffWindowEnd();
     ui::SetExitSaveSeconds(0);
 }

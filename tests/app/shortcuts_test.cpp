@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+// No GL header from GLFW: where several files compile as one unit, epoxy's must be the first.
+#define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#undef GLFW_INCLUDE_NONE
 
 #include "app/j2_toggle.h"
 #include "app/key_events.h"

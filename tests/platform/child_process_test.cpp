@@ -300,11 +300,13 @@ TEST(ChildProcess, AnotherThreadStopsOrBoundsAChild) {
         runner.join();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         EXPECT_TRUE(returned);
-        EXPECT_TRUE(result.started);
+        EXPECT_EQ(result.started, !row.stopFirst) << "a child asked for after the stop is never started";
         EXPECT_TRUE(result.stopped);
         EXPECT_FALSE(result.timedOut);
-        EXPECT_EQ(result.signalNumber, 9) << "ended without a grace";
-        EXPECT_STREQ(message, "The program \"sh\" was stopped as the program ended.");
+        if (!row.stopFirst) {
+            EXPECT_EQ(result.signalNumber, 9) << "ended without a grace";
+        }
+        EXPECT_STREQ(message, "The program \"sh\" was stopped.");
         EXPECT_LT(seconds, 60.0) << "the child's own time-out ended it";
         long helper = 0;
         std::ifstream(helperFile) >> helper;

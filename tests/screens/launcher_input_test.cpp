@@ -25,7 +25,6 @@
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/templates.h"
-#include "platform/file_dialogs.h"
 #include "platform/folders.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
@@ -69,10 +68,11 @@ TEST_F(LauncherInput, ShortcutsChooseAndNavigate) {
     char message[256] = {};
     ASSERT_GE(mission::AddCraft(description, *mission::FindCatalogEntry("earth"), message, sizeof message), 0);
     const std::filesystem::path& folder = home.Path();
-    dialogs.answer = (folder / "picked.json").string();
-    ASSERT_TRUE(tavrin::files::SaveScenario(description, dialogs.answer.c_str(), message, sizeof message)) << message;
+    const std::string picked = (folder / "picked.json").string();
+    chooser.Choose(picked);
+    ASSERT_TRUE(tavrin::files::SaveScenario(description, picked.c_str(), message, sizeof message)) << message;
     PressKeys(ImGuiKey_O, true);
-    if (screen.opening) FrameAfterTheRead();
+    FrameAfterTheRead();
     EXPECT_TRUE(result.openComposer);
     EXPECT_STREQ(result.draft.scenarioName, "Picked");
     EXPECT_EQ(state.entryCount, 1);
@@ -91,10 +91,10 @@ TEST_F(LauncherInput, ChosenFileThatDoesNotOpenIsSaid) {
         std::fputs("{\"bodies\": [", file);
         std::fclose(file);
     }
-    dialogs.answer = damaged.string();
+    chooser.Choose(damaged.string());
     Frame();
     PressKeys(ImGuiKey_O, true);
-    if (screen.opening) FrameAfterTheRead();
+    FrameAfterTheRead();
     EXPECT_FALSE(result.openComposer);
     EXPECT_EQ(state.entryCount, 0);
     ReleaseKeys(ImGuiKey_O, true);
@@ -107,10 +107,10 @@ TEST_F(LauncherInput, ChosenFileThatDoesNotOpenIsSaid) {
 TEST_F(LauncherInput, FramesRunWhileAFileIsRead) {
     screen.opening.reset(new tavrin::files::ScenarioReadWorker{});  // a read still out
     screen.opening->path = "/nowhere/Slow Mission.json";
-    dialogs.answer = "/nowhere/other.json";
     Frame();
     PressKeys(ImGuiKey_O, true);
     ReleaseKeys(ImGuiKey_O, true);
+    EXPECT_FALSE(tavrin::platform::FileChooserUp(screen.chooser)) << "a chooser was asked while a file is read";
     EXPECT_FALSE(result.openComposer);
     ASSERT_TRUE(screen.opening);
     EXPECT_EQ(screen.opening->path, "/nowhere/Slow Mission.json");
@@ -402,13 +402,13 @@ TEST_F(LauncherInput, ANoticeIsSaidUntilTheNextAction) {
     const std::filesystem::path noTle = folder / "shopping.tle";
     std::ofstream(noTle) << "Milk\nBread\n";
     const auto openDamaged = [&] {
-        dialogs.answer = damaged.string();
+        chooser.Choose(damaged.string());
         PressKeys(ImGuiKey_O, true);
-        if (screen.opening) FrameAfterTheRead();
+        FrameAfterTheRead();
         ReleaseKeys(ImGuiKey_O, true);
     };
     const auto importNoTle = [&] {
-        dialogs.answer = noTle.string();
+        chooser.Choose(noTle.string());
         const ImVec2 button = FindTopBarButton("##bar_import_tle");
         ASSERT_GE(button.x, 0.0f) << "IMPORT A TLE was not found";
         Click(button);
@@ -627,7 +627,7 @@ TEST_F(LauncherInput, AFoldedEntryNamesNoOlderCopysSavedTimeAgainstAnotherState)
 // place go to the Composer, and the satellite card says of each of the other three why it was left out
 // (two too far from the mission's start, one with a drag term outside its range), naming it by epoch.
 TEST_F(LauncherInput, ATleImportSaysWhatItLeavesOut) {
-    dialogs.answer = std::string(TAVRIN_SOURCE_DIR) + "/tests/tle/history_far_and_extreme_drag.tle";
+    chooser.Choose(std::string(TAVRIN_SOURCE_DIR) + "/tests/tle/history_far_and_extreme_drag.tle");
     Frame();
     const ImVec2 button = FindTopBarButton("##bar_import_tle");
     ASSERT_GE(button.x, 0.0f) << "IMPORT A TLE was not found";

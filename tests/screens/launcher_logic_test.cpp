@@ -20,7 +20,8 @@
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/templates.h"
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
+#include "tests/platform/stand_in_chooser.h"
 #include "platform/folders.h"
 #include "screens/launcher/docs_fit.h"
 #include "screens/launcher/launcher.h"
@@ -42,19 +43,6 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-// Answers every dialog with a fixed path (or a cancel) and remembers the request.
-class FixedDialogs final : public tavrin::platform::FileDialogs {
-public:
-    std::string answer;
-    tavrin::platform::FileDialogRequest last{};
-    bool Choose(const tavrin::platform::FileDialogRequest& request, std::string& path) override {
-        last = request;
-        if (answer.empty()) return false;
-        path = answer;
-        return true;
-    }
-};
-
 class LauncherTest : public ::testing::Test {
 protected:
     // The engineer's files of each test go under its own home, where the strict mode watches the
@@ -62,17 +50,21 @@ protected:
     tavrin::platform::testing::ScratchHome home{"tavrin_launcher_logic"};
     LauncherState state{};
     LauncherScreenState screen;
-    FixedDialogs dialogs;
+    tavrin::platform::testing::StandInChooser chooser;
     void SetUp() override {
         UnregisterLauncherSettings();
         InitLauncherState(state);
         RegisterLauncherSettings(state);
-        tavrin::platform::SetFileDialogs(&dialogs);
         InitLauncherScreenState(screen);
     }
     void TearDown() override {
-        tavrin::platform::SetFileDialogs(nullptr);
+        tavrin::platform::EndFileChooser(screen.chooser);
         UnregisterLauncherSettings();
+    }
+    // The chooser's answer taken as the frame after it came takes it.
+    void Answered() {
+        tavrin::platform::WaitForFileChooser(screen.chooser);
+        EXPECT_TRUE(tavrin::testing::OnWindowThread([&] { return TakeLauncherChooser(screen); }));
     }
     std::string Scratch(const char* name) const {
         const std::filesystem::path folder = home.Path() / name;
@@ -379,26 +371,30 @@ TEST_F(LauncherTest, ContinuingWaitsForTheLookAndDependsOnTheSessionFileOnly) {
 TEST_F(LauncherTest, OpenScenarioDialogRoads) {
     const std::string scenario = WriteScenario("open-dialog", "Lunar");
     LauncherResult result = FreshResult();
-    // The dialog starts in the Scenarios folder once the documents folder's name is known (found beside
-    // the frame; the test may wait for it), and in the home folder until then.
-    tavrin::platform::DocumentsFolderName(nullptr);
-    EXPECT_FALSE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); }));  // cancelled
-    EXPECT_EQ(dialogs.last.title, "Open Scenario");
-    EXPECT_NE(dialogs.last.initialFolder.find("Scenarios"), std::string::npos);
+    // The chooser starts in the Scenarios folder of the documents folder, named (and made) by its thread.
+    chooser.Cancel();
+    EXPECT_TRUE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); }));
+    Answered();  // cancelled
+    EXPECT_EQ(chooser.AskedValue(0, "--title="), "Open Scenario");
+    EXPECT_EQ(chooser.AskedValue(0, "--filename="),
+              tavrin::platform::DocumentsFolderName(tavrin::platform::kScenariosFolder).string() + "/");
     EXPECT_FALSE(screen.opening);
     EXPECT_FALSE(result.openComposer);
 
-    dialogs.answer = Scratch("open-dialog") + "/missing.json";
+    // A file the engineer chose that does not open says why (the launcher's status line shows it).
+    const std::string damaged = Scratch("open-dialog") + "/damaged.json";
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << "{\"bodies\": [";
+    chooser.Choose(damaged);
     EXPECT_TRUE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); }));
+    Answered();
     OnWindowThread([&] { FinishScenarioOpen(screen, result); });
     EXPECT_FALSE(result.openComposer);
     EXPECT_EQ(state.entryCount, 0);
-    // A file the engineer chose that does not open says why (the launcher's status line shows it).
-    EXPECT_EQ(screen.notice.rfind("\"missing.json\" could not be opened: Could not open file.", 0), 0u)
-        << screen.notice;
+    EXPECT_EQ(screen.notice.rfind("\"damaged.json\" could not be opened: ", 0), 0u) << screen.notice;
 
-    dialogs.answer = scenario;
+    chooser.Choose(scenario);
     EXPECT_TRUE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); }));
+    Answered();
     OnWindowThread([&] { FinishScenarioOpen(screen, result); });
     EXPECT_TRUE(screen.notice.empty());
     EXPECT_TRUE(result.openComposer);
@@ -453,8 +449,9 @@ TEST_F(LauncherTest, AHandEditedScenarioThatDoesNotOpenSaysWhyInOneSentence) {
         const std::string path = Scratch("hand-edited") + "/" + c.file;
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
         LauncherResult result = FreshResult();
-        dialogs.answer = path;
+        chooser.Choose(path);
         ASSERT_TRUE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); })) << c.file;
+        Answered();
         OnWindowThread([&] { FinishScenarioOpen(screen, result); });
         EXPECT_FALSE(result.openComposer) << c.file;
         EXPECT_EQ(screen.notice, "\"" + std::string(c.file) + "\" could not be opened: " + c.reason);
@@ -553,27 +550,29 @@ TEST_F(LauncherTest, TleImport) {
     EXPECT_FALSE(BuildTleMission("", draft, message));
     EXPECT_FALSE(message.empty());
 
-    // Through the dialog, each file read beside the frame and landed by the frame after: a missing file,
-    // a cancel, then the real thing; the list stays empty.
+    // Through the chooser, each file read beside the frame and landed by the frame after: a file gone
+    // before its read, a cancel, then the real thing; the list stays empty.
     const std::string tleFile = Scratch("tle-import") + "/ten.tle";
     std::ofstream(tleFile) << ten;
     LauncherResult result = FreshResult();
-    dialogs.answer = Scratch("tle-import") + "/absent.tle";
-    OnWindowThread([&] { ImportTleMission(nullptr, screen); });
-    EXPECT_EQ(dialogs.last.title, "Import a TLE");
+    const std::string absent = Scratch("tle-import") + "/absent.tle";  // gone before its read
+    OnWindowThread([&] { StartTleImport(screen, absent); });
     ASSERT_TRUE(screen.tleImporting);
     OnWindowThread([&] { FinishTleImport(screen, result); });
     EXPECT_FALSE(screen.tleImporting);
     EXPECT_EQ(screen.tleImportNotice, "That file could not be opened.");
     EXPECT_TRUE(screen.tleImportFailed);
     EXPECT_EQ(screen.statusNotice, LauncherStatusNotice_NotImported);
-    dialogs.answer.clear();
+    chooser.Cancel();
     OnWindowThread([&] { ImportTleMission(nullptr, screen); });
+    Answered();
+    EXPECT_EQ(chooser.AskedValue(0, "--title="), "Import a TLE");
     EXPECT_FALSE(screen.tleImporting);
     EXPECT_TRUE(screen.tleImportNotice.empty());
     EXPECT_FALSE(result.openComposer);
-    dialogs.answer = tleFile;
+    chooser.Choose(tleFile);
     OnWindowThread([&] { ImportTleMission(nullptr, screen); });
+    Answered();
     EXPECT_FALSE(result.openComposer);  // not before its read has landed
     OnWindowThread([&] { FinishTleImport(screen, result); });
     EXPECT_TRUE(result.openComposer);
@@ -583,7 +582,9 @@ TEST_F(LauncherTest, TleImport) {
     // A frame that made another choice meanwhile keeps it: the file read lands nowhere.
     LauncherResult chosen = FreshResult();
     chosen.startTemplate = true;
+    chooser.Choose(tleFile);
     OnWindowThread([&] { ImportTleMission(nullptr, screen); });
+    Answered();
     tavrin::platform::JoinRead(*screen.tleImporting);
     EXPECT_FALSE(OnWindowThread([&] { return TakeTleImport(screen, chosen); }));
     EXPECT_FALSE(screen.tleImporting);

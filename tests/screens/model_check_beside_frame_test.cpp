@@ -50,13 +50,15 @@ TEST_F(ModelCheckBesideFrame, TheChosenModelIsMeasuredBesideTheFrame) {
     composer::BeginComposerVisit(composer, draft, "");
     ComposerFrame();
 
-    // CHOOSE... on the second craft's 3D MODEL tab, the file chosen in the dialog, the disk holding it.
-    dialogs.answer = model.string();
-    tavrin::testing::HoldOpeningsUnder(folder.c_str());
+    // CHOOSE... on the second craft's 3D MODEL tab, the file chosen in the chooser, then the disk holding it.
+    chooser.Choose(model);
     {
         const platform::OwnCodeOnWindowThread mark;  // the program's own code: the tab's button
         composer::ChooseModelFile(composer, second);
     }
+    platform::WaitForFileChooser(composer.chooser);
+    tavrin::testing::HoldOpeningsUnder(folder.c_str());
+    ComposerFrame();  // takes the chooser's answer
     ASSERT_TRUE(composer.modelChecking) << "the choice did not start a read beside the frame";
     ASSERT_TRUE(tavrin::testing::WaitForAHeldOpening())
         << "the file was never opened beside the frame";
@@ -100,11 +102,12 @@ TEST_F(ModelCheckBesideFrame, AModelForACraftRemovedMeanwhileLandsOnNone) {
         composer::test::AddRow(composer, draft, "small-satellite");
         composer::BeginComposerVisit(composer, draft, "");
         ComposerFrame();
-        dialogs.answer = row.file.string();
+        chooser.Choose(row.file);
         {
             const platform::OwnCodeOnWindowThread mark;  // the program's own code: the tab's button
             composer::ChooseModelFile(composer, chosen);
         }
+        ComposerFrameAfterTheChooser();  // takes the chooser's answer: the read starts
         ASSERT_TRUE(composer.modelChecking);
         composer::RemoveComposerBody(composer, draft, chosen);
         platform::JoinRead(*composer.modelChecking);

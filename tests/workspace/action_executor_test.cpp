@@ -449,16 +449,23 @@ TEST_F(ExportFolder, TelemetryAndReports) {
     EXPECT_EQ(f.ui.statusKind, StatusKind_Failure);
     EXPECT_STREQ(f.ui.statusText, "Export failed: PDF export is not available here.");
 
-    // A folder that does not exist: the writer's sentence after "Export failed: ".
+    // A folder not made yet is made by the writer, as every writer makes the folder it writes into.
     f.host.chosenPath = (folder / "missing" / "x.csv").string();
     f.Run({MakeActionRequest(ActionId_ExportConjunctionReport)});
+    EXPECT_EQ(f.ui.statusKind, StatusKind_Success) << f.ui.statusText;
+    EXPECT_TRUE(std::filesystem::is_regular_file(f.host.chosenPath));
+
+    // One that cannot be made (a file stands in its way): the writer's sentence after "Export failed: ".
+    std::ofstream(folder / "blocked") << "a file";
+    f.host.chosenPath = (folder / "blocked" / "x.csv").string();
+    f.Run({MakeActionRequest(ActionId_ExportConjunctionReport)});
     EXPECT_EQ(f.ui.statusKind, StatusKind_Failure);
-    EXPECT_STREQ(f.ui.statusText, "Export failed: The file could not be opened for writing. The folder does not exist.");
+    EXPECT_STREQ(f.ui.statusText, "Export failed: The file could not be opened for writing. A part of the path is not a folder.");
 
     // A cancelled dialog leaves the status line as it was.
     f.host.chooseAnswer = false;
     f.Run({MakeActionRequest(ActionId_ExportMissionReport), MakeActionRequest(ActionId_ExportTelemetry)});
-    EXPECT_STREQ(f.ui.statusText, "Export failed: The file could not be opened for writing. The folder does not exist.");
+    EXPECT_STREQ(f.ui.statusText, "Export failed: The file could not be opened for writing. A part of the path is not a folder.");
 }
 
 // A second export asked while the disk still holds the first is refused, said so, and asks for no file;

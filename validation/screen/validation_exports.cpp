@@ -4,26 +4,16 @@
 #include <vector>
 
 #include "engine/core/text_field.h"
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
+#include "platform/folders.h"
 #include "validation/check_case_09.h"
 #include "validation/validation_csv.h"
 
 namespace tavrin::validation {
 
-std::string ExportValidationCsv(GLFWwindow* window, const std::string& objectName, const std::string& reportName,
-                                const char* dialogTitle) {
-    const std::filesystem::path proposed = ValidationReportPath(objectName, reportName);
-    const std::string folder = proposed.parent_path().string();
-    const std::string name = proposed.filename().string();
-    std::string chosen;
-    if (!platform::ShowSaveFileDialog(window, dialogTitle, "CSV Files (*.csv)", "*.csv", "csv", folder.c_str(),
-                                      name.c_str(), chosen))
-        return {};
-    return chosen;
-}
-
-// Asks for the path and starts the write beside the frame, of the result copied here; the outcome is
-// left in the export message when it lands. Refused while an earlier export is being written.
+// Asks where to write, in the chooser beside the frame (the "Validation Reports" folder, made when
+// missing, with a generated name); `write`, which holds its copy of the result, waits for the answer
+// (StartChosenValidationExport). Refused while an earlier export is being written.
 template <typename Writer>
 static void RunExport(GLFWwindow* window, ValidationSession& session, const std::string& objectName,
                       const char* reportName, const char* title, Writer write) {
@@ -31,8 +21,17 @@ static void RunExport(GLFWwindow* window, ValidationSession& session, const std:
         session.exportMessage = platform::StillWritingSentence(session.exporter);
         return;
     }
-    const std::string path = ExportValidationCsv(window, objectName, reportName, title);
-    if (path.empty()) return;
+    platform::FileDialogRequest request =
+        platform::SaveFileRequest(window, title, "CSV Files (*.csv)", "*.csv", "csv", nullptr,
+                                  ValidationReportName(objectName, reportName).c_str());
+    request.documentsFolder = platform::kValidationReportsFolder;
+    if (platform::AskFileChooser(session.chooser, request, ValidationChooser_Export)) session.exportWaiting = write;
+}
+
+void StartChosenValidationExport(ValidationSession& session, const std::string& path) {
+    auto write = std::move(session.exportWaiting);
+    session.exportWaiting = nullptr;
+    if (!write || platform::ExportOnItsWay(session.exporter)) return;
     platform::StartExportBesideFrame(session.exporter, path, 0, "Exported ",
                                      [write](const std::string& target, platform::ExportSeen& seen) {
                                          platform::ExportWritten written;
