@@ -1,12 +1,21 @@
 #include "app/exit_prompt.h"
 
+#include "ui/close_request.h"
+#include "workspace/core/ui_state.h"
+
 namespace tavrin::app {
 
-void InterceptCloseRequest(ExitPromptState& state, bool& windowShouldClose) {
-    if (!windowShouldClose || state.promptOpen || state.leave) return;
-    windowShouldClose = false;
+int32_t ExitPromptCloseBox(const ExitPromptState& state) {
+    if (state.leave) return ui::CloseBox_EndWaits;
+    if (!state.promptOpen) return ui::CloseBox_None;
+    return state.quitForm ? ui::CloseBox_QuitQuestion : ui::CloseBox_LeaveQuestion;
+}
+
+void AnswerCloseOnPrompt(ExitPromptState& state, int32_t meaning) {
+    if (meaning != ui::CloseMeaning_Ask) return;
     state.promptOpen = true;
     state.quitForm = true;
+    state.leaveReason = workspace::LeaveReason_Launcher;  // no launcher request is left behind a quit
 }
 
 bool FrameLoopShouldEnd(const ExitPromptState& state, bool windowShouldClose) {

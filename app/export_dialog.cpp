@@ -1,8 +1,6 @@
 #include "app/export_dialog.h"
 
 #include "files/scenario_file.h"
-#include "platform/file_dialogs.h"
-#include "platform/folders.h"
 #include "ui/export_names.h"
 
 namespace tavrin::app {
@@ -17,7 +15,7 @@ static std::tm LocalTimeNow() {
 ExportProposal ProposeExportPath(uint32_t kind, const char* missionTitle, const std::tm& localTime) {
     const ui::ExportKindInfo& info = ui::ExportKindInfoFor(kind);
     ExportProposal proposal;
-    proposal.folder = platform::DialogStartFolder(info.folder).string();
+    proposal.documentsFolder = info.folder;
     if (kind == ui::ExportKind_Scenario) {
         const char* text = missionTitle ? missionTitle : "custom_scenario";
         proposal.fileName = files::ScenarioFileName(text, ui::ExportStamp(localTime).c_str());
@@ -27,15 +25,14 @@ ExportProposal ProposeExportPath(uint32_t kind, const char* missionTitle, const 
     return proposal;
 }
 
-bool RunExportDialog(GLFWwindow* window, const char* missionTitle, uint32_t kind, std::string& path) {
+bool AskExportChooser(platform::FileChooser& chooser, GLFWwindow* window, const char* missionTitle, uint32_t kind) {
     const ui::ExportKindInfo& info = ui::ExportKindInfoFor(kind);
     const ExportProposal proposal = ProposeExportPath(kind, missionTitle, LocalTimeNow());
-    std::string chosen;
-    if (!platform::ShowSaveFileDialog(window, info.dialogTitle, info.filterDescription, info.filterPattern,
-                                      info.defaultExtension, proposal.folder.c_str(), proposal.fileName.c_str(), chosen))
-        return false;
-    path = chosen;
-    return true;
+    platform::FileDialogRequest request =
+        platform::SaveFileRequest(window, info.dialogTitle, info.filterDescription, info.filterPattern,
+                                  info.defaultExtension, nullptr, proposal.fileName.c_str());
+    request.documentsFolder = proposal.documentsFolder != nullptr ? proposal.documentsFolder : "";
+    return platform::AskFileChooser(chooser, request, static_cast<int32_t>(kind));
 }
 
 }  // namespace tavrin::app

@@ -1,20 +1,23 @@
-// The export command: every file the engineer exports from the open mission is
-// placed through one save dialog that proposes a folder and a name under the
-// application's documents folder. Nothing is written here; the workspace's
-// export actions write the file to the chosen path.
+// The export command: every file the engineer exports from the open mission is placed through one save
+// chooser, beside the frame, that proposes a folder and a name under the application's documents
+// folder. Nothing is written here; the workspace's export actions write the file to the chosen path
+// once the chooser has answered (workspace::ActOnChosenFile).
 #pragma once
 #include <cstdint>
 #include <ctime>
 #include <string>
 
+#include "platform/file_chooser.h"
+
 struct GLFWwindow;
 
 namespace tavrin::app {
 
-// Where the dialog starts and what it offers.
+// Where the chooser starts and what it offers.
 struct ExportProposal {
-    std::string folder;     // UTF-8, a folder of the documents folder (platform::DialogStartFolder), maybe not made
-    std::string fileName;   // name and stamp with the kind's ending
+    const char* documentsFolder;  // the documents sub-folder of the kind (platform::kReportsFolder, ...),
+                                  // made by the chooser's thread when missing
+    std::string fileName;         // name and stamp with the kind's ending
 };
 
 // The proposal for a kind at a given local time. The scenario (kind 0) is named from the
@@ -22,9 +25,8 @@ struct ExportProposal {
 // ("mission" when there is none). Kinds above 6 are the closest-approach CSV.
 ExportProposal ProposeExportPath(uint32_t kind, const char* missionTitle, const std::tm& localTime);
 
-// Opens the save dialog of the kind over the window (title, filter and default extension of
-// the kind) with the proposal for now. True with `path` set (UTF-8) when the engineer chose a
-// file; false when cancelled, `path` then untouched.
-bool RunExportDialog(GLFWwindow* window, const char* missionTitle, uint32_t kind, std::string& path);
+// Asks `chooser` for the kind's file over the window (title, filter and default extension of the
+// kind) with the proposal for now, the kind its purpose. False when it was not asked: one is up.
+bool AskExportChooser(platform::FileChooser& chooser, GLFWwindow* window, const char* missionTitle, uint32_t kind);
 
 }  // namespace tavrin::app

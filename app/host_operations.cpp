@@ -12,7 +12,6 @@
 #include "app/tick_schedule.h"
 #include "engine/core/text_field.h"
 #include "engine/scene/event_schedule.h"
-#include "files/pdf_print.h"
 #include "platform/shell.h"
 #include "screens/recent/recent_missions.h"
 #include "ui/export_names.h"
@@ -115,10 +114,6 @@ bool SaveMissionWithState(MissionHost& host, const char* missionKey, std::string
 std::string HostReportText(MissionHost& host, uint32_t kind) {
     const MissionRuntime& mission = *host.mission;
     return files::BuildReportText(mission.scene, host.report, host.closestApproachHorizon, mission.description, kind);
-}
-
-bool HostPrintReportToPdf(MissionHost&, const char* html, const char* pdfPath, char* message, size_t messageSize) {
-    return files::PrintReportToPdf(html ? html : "", pdfPath, message, messageSize);
 }
 
 void HostTakePicture(MissionHost& host, const char* path) {

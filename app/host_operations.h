@@ -14,6 +14,7 @@
 
 #include "app/mission_runtime.h"
 #include "files/report_model.h"
+#include "platform/file_chooser.h"
 
 struct GLFWwindow;
 
@@ -39,6 +40,9 @@ struct MissionHost {
     double closestApproachHorizon;              // s
     PendingPicture picture;
     std::string lastReportPath;                 // the report exported last in this visit; empty when none
+    // The save chooser of an export or of the scenario saved on leaving, up beside the frame; its purpose
+    // is the file's kind (workspace::ExportFileKind).
+    platform::FileChooser chooser;
 };
 
 // [SECTION] Flight
@@ -79,9 +83,6 @@ uint64_t ResolveSelectionViewBody(const MissionHost& host, uint64_t bodyId);
 bool SaveMissionWithState(MissionHost& host, const char* missionKey, std::string& message);
 // The closest-approach CSV for kind 3, else the HTML report (kinds 2 and 4).
 std::string HostReportText(MissionHost& host, uint32_t kind);
-// Prints report HTML to a PDF file through the headless browser (blocks up to 60 s).
-bool HostPrintReportToPdf(MissionHost& host, const char* html, const char* pdfPath, char* message,
-                          size_t messageSize);
 // Asks for a picture of the window, taken kPictureDelayFrames frames later.
 void HostTakePicture(MissionHost& host, const char* path);
 // Counts the pending picture down by one frame; true with `path` taken from it when due.

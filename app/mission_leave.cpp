@@ -31,12 +31,16 @@ std::vector<std::shared_ptr<void>>& WritesLeftBehind() {
 // What the mission's writes may take of the end's bound, slow frames while leaving kept room for.
 double MissionWaitSeconds(const MissionLeaving& leaving) { return ui::WindowEndWaitSeconds(leaving.longestFrameSeconds); }
 
-// What the settings' saves at the end leave of the bound: the click came up to two frames before the word
-// reached the loop (the frame it came in, and the next, which heard it), the window goes off the screen
-// a frame later, and the process ends after them.
-double SettingsEndRoomSeconds(const MissionLeaving& leaving) {
-    constexpr double kProcessEndSeconds = 0.1;
-    return kProcessEndSeconds + 3 * leaving.longestFrameSeconds;
+// What the settings' saves at the end leave of the bound: the window goes off the screen a frame after
+// the wait, and the process ends after them.
+double SettingsEndRoomSeconds(const MissionLeaving& leaving) { return ui::WindowEndRoomSeconds(leaving.longestFrameSeconds); }
+
+// A quitting leave: the export's child (the PDF's browser) runs no longer than the leave waits.
+void BoundExportChildByTheEnd(MissionRuntime& mission, const MissionLeaving& leaving) {
+    if (!leaving.quitting) return;
+    platform::BoundExportChild(mission.exporter,
+                               leaving.since + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                   std::chrono::duration<double>(MissionWaitSeconds(leaving))));
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point since) {
@@ -77,8 +81,10 @@ void StepRunsWrites(MissionRuntime& mission, MissionLeaving& leaving) {
     const files::RunsWriter* writer = mission.runsWriter.get();
     leaving.waitingForLock = false;
     leaving.waitingForExport = false;
+    leaving.waitingForRead = false;
     if (mission.runsRead) {
         leaving.stage = MissionLeave_Writing;
+        leaving.waitingForRead = true;
         leaving.waitingForLock = mission.runsReadWaitsForLock->load();
     } else if (writer && files::RunsWriteOnItsWay(*writer)) {
         leaving.stage = MissionLeave_Writing;
@@ -137,6 +143,7 @@ void StepLeavingMission(MissionRuntime& mission, MissionLeaving& leaving) {
     leaving.lastStep = now;
     const bool waitingBefore = leaving.stage == MissionLeave_Saving || leaving.stage == MissionLeave_Writing;
     if (leaving.quitting && waitingBefore) ui::BeginWindowEnd(leaving.since, SettingsEndRoomSeconds(leaving));
+    BoundExportChildByTheEnd(mission, leaving);
     if (leaving.stage == MissionLeave_Saving) {
         const int32_t save = TakeInMissionSave(mission, false);
         if (save == MissionSave_Failed) {
@@ -211,15 +218,20 @@ void DrawMissionLeaving(MissionRuntime& mission, MissionLeaving& leaving) {
     } else {
         shown = leaving.stage == MissionLeave_Saving ? workspace::RunsLeaveShown_SavingMission
                 : leaving.waitingForLock            ? workspace::RunsLeaveShown_WaitingForLock
+                : leaving.waitingForRead            ? workspace::RunsLeaveShown_ReadingRuns
                 : leaving.waitingForExport          ? workspace::RunsLeaveShown_WritingExport
                                                     : workspace::RunsLeaveShown_Saving;
         if (leaving.quitting) {
+            // A read is a read: the runs' writes, when any wait, come after it.
+            const files::RunsWriter* writer = mission.runsWriter.get();
+            const bool writesWait = writer != nullptr && files::RunsWriteOnItsWay(*writer);
             const std::string awaited = leaving.stage == MissionLeave_Saving ? "the mission is saved"
+                                        : leaving.waitingForRead
+                                            ? (writesWait ? "its runs file is read and its runs are written"
+                                                          : "its runs file is read")
                                         : leaving.waitingForExport ? "the export to " + ExportNameInSentence(mission) + " is written"
                                                                    : "its runs are written";
-            char bound[32] = "";
-            std::snprintf(bound, sizeof bound, "%g", ui::ExitSaveSeconds());
-            text = "Tavrin closes once " + awaited + ", or after " + bound + " seconds at most.";
+            text = ui::ClosesOnceSentence(awaited);
         }
     }
     const int32_t answer = workspace::DrawRunsLeavePrompt(shown, text.c_str());

@@ -5,7 +5,8 @@
 // failed earlier included) is written beside the frame while the window keeps drawing and says what it
 // waits for. A write that still fails is put to the engineer with its reason, whole: try again, or
 // leave without them. Nothing is left unwritten without the engineer's word. The runs file's opening
-// read, when still on its way, is waited for the same way (taken in when it lands) before the mission goes.
+// read, when still on its way, is waited for the same way (taken in when it lands) before the mission goes;
+// the box then says it waits for a read, and the end, when the bound passes first, says the read.
 //
 // The disk may never finish (a network home folder whose server went away). Leaving waits for it only
 // the end's bound (ui::ExitSaveSeconds(), as the settings' exit save, counted from the engineer's word for both): a window that quits then ends all the
@@ -18,7 +19,8 @@
 // offers to quit without waiting. A close request while leaving turns it into quitting. A quitting
 // window gives an export on its way (platform/export_beside_frame.h) the same bound to land (its box
 // names the export while nothing else is waited for), and lets it go at the bound, saying so among what
-// may not be kept; a mission left for the launcher lets it go on alone.
+// may not be kept as its writer saw its file; the child it runs (the PDF's browser) runs no longer than
+// the leave waits, and is ended when it is let go. A mission left for the launcher lets it go on alone.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -40,6 +42,7 @@ struct MissionLeaving {
     int32_t stage = MissionLeave_None;  // MissionLeaveStage
     bool waitingForLock = false;        // Writing: the write (or opening read) waits for the lock another window holds
     bool waitingForExport = false;      // Writing: only the export on its way is waited for (quitting)
+    bool waitingForRead = false;        // Writing: the runs file's opening read is on its way (the writes wait for it)
     std::string why;                    // Failed: the write's sentence, whole
     int32_t tries = 0;                  // writes of what waited, the first at leaving included
     bool quitting = false;              // the program ends once the mission is left

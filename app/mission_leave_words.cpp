@@ -11,57 +11,16 @@
 #include "files/run_write_beside_frame.h"
 #include "platform/atomic_target.h"
 #include "platform/export_beside_frame.h"
+#include "platform/write_left_words.h"
 
 namespace tavrin::app {
 namespace {
 
 using engine::core::QuotedForSentence;
 
-// What a file holds, from its writer's note.
-enum FileFate : int32_t {
-    FileFate_NotWrittenOver = 0,   // its rename was not made; what stood before was not seen
-    FileFate_Stands,               // its rename was not made; a file stood there before
-    FileFate_NoneBefore,           // its rename was not made; no file was there before
-    FileFate_CannotTell,           // its rename was asked and had not come back
-    FileFate_ReplacedUnconfirmed,  // the new one is in place; the disk had not confirmed its folder's flush
-    FileFate_Replaced,             // the new one is in place, its folder flushed
-};
-
-int32_t FateOf(const platform::AtomicWriteNote& note) {
-    const platform::AtomicWriteSeen seen = platform::ReadWriteNote(note);
-    if (seen.step == platform::AtomicStep_Kept) return FileFate_Replaced;
-    if (seen.step == platform::AtomicStep_Replaced) return FileFate_ReplacedUnconfirmed;
-    if (seen.step == platform::AtomicStep_Renaming) return FileFate_CannotTell;
-    if (seen.before == platform::AtomicBefore_Stood) return FileFate_Stands;
-    return seen.before == platform::AtomicBefore_Missing ? FileFate_NoneBefore : FileFate_NotWrittenOver;
-}
-
-std::string FateWords(const std::string& file, int32_t fate) {
-    switch (fate) {
-    case FileFate_Stands: return " The " + file + " as it was before stands.";
-    case FileFate_NoneBefore: return " There was no " + file + " there before.";
-    case FileFate_CannotTell:
-        return " Whether the " + file + " holds the new one or the one before cannot be told: its rename had not come back.";
-    case FileFate_ReplacedUnconfirmed:
-        return " The " + file + " was replaced with the new one, but the disk had not confirmed it keeps it.";
-    case FileFate_Replaced: return " The " + file + " was replaced with the new one.";
-    default: return " The " + file + " was not written over.";
-    }
-}
-
-// Of the files of one save: one sentence when they fare alike, else one a file.
-std::string FilesFateWords(const std::vector<std::pair<const char*, int32_t>>& files) {
-    bool alike = true;
-    for (const auto& [file, fate] : files) alike = alike && fate == files.front().second;
-    const int32_t fate = files.front().second;
-    if (files.size() > 1 && alike && fate == FileFate_Stands) return " The files as they were before stand.";
-    if (files.size() > 1 && alike && fate == FileFate_NoneBefore)
-        return files.size() == 2 ? " Neither file was there before." : " None of the files was there before.";
-    if (files.size() > 1 && alike && fate == FileFate_Replaced) return " The files were replaced with the new ones.";
-    std::string said;
-    for (const auto& [file, each] : files) said += FateWords(file, each);
-    return said;
-}
+using platform::FileFateOf;
+using platform::FileFateWords;
+using platform::FilesFateWords;
 
 std::string NumbersInWords(const std::vector<int32_t>& numbers) {
     std::string text;
@@ -90,11 +49,11 @@ std::string SaveNotKept(const MissionSave& save, const std::string& passed) {
     said += std::string(" may not be kept: the disk had not finished writing ") + (withScenario ? "them" : "it") +
             " after " + passed + ".";
     const MissionSaveSeen& seen = *save.seen;
-    if (!withScenario) return said + FilesFateWords({{"file", FateOf(seen.session)}});
-    std::vector<std::pair<const char*, int32_t>> files = {{"scenario file", FateOf(seen.chosenScenario)}};
+    if (!withScenario) return said + FilesFateWords({{"file", FileFateOf(seen.session)}});
+    std::vector<std::pair<const char*, int32_t>> files = {{"scenario file", FileFateOf(seen.chosenScenario)}};
     const bool withCopy = !order.composerFile.empty() || (order.sessionPath.empty() && !order.key.empty());
-    if (withCopy) files.push_back({"copy of the scenario beside the session", FateOf(seen.composerFile)});
-    files.push_back({"session file", FateOf(seen.session)});
+    if (withCopy) files.push_back({"copy of the scenario beside the session", FileFateOf(seen.composerFile)});
+    files.push_back({"session file", FileFateOf(seen.session)});
     return said + FilesFateWords(files);
 }
 
@@ -106,6 +65,14 @@ std::string RunsReadNotBack(const MissionRuntime& mission, const std::string& pa
            ", so nothing was written to the runs file.";
 }
 
+// The runs file's opening read had not come back, and no write of this visit waited for it: nothing
+// was lost but the read.
+std::string RunsFileNotRead(const MissionRuntime& mission, const std::string& passed) {
+    return "The runs file of the mission " + QuotedForSentence(mission.runs.missionKey) +
+           " was not read: its opening read had not come back after " + passed +
+           ". No run of this visit waited to be written to it.";
+}
+
 // The write on its way: what it carries, and what the runs file holds as its writer saw it.
 std::string RunsWriteNotKept(const MissionRuntime& mission, const files::RunsWriter& writer, const std::string& passed) {
     const std::vector<int32_t>& runs = writer.runsSent;
@@ -114,10 +81,10 @@ std::string RunsWriteNotKept(const MissionRuntime& mission, const files::RunsWri
     if (runs.empty()) what += " was to take (a removal, a sequence version)";
     if (writer.unwritten && writer.unwrittenRuns > 0)
         what += ", and the " + std::to_string(writer.unwrittenRuns) + " runs its runs file already lacked,";
-    const int32_t fate = FateOf(writer.fileNote);
-    if (fate == FileFate_Replaced) return what + " was written: the runs file was replaced with the new one.";
+    const int32_t fate = FileFateOf(writer.fileNote);
+    if (platform::FileFateKept(fate)) return what + " was written." + FileFateWords("runs file", fate);
     return what + " may not be kept: the disk had not finished writing the runs file after " + passed + "." +
-           FateWords("runs file", fate);
+           FileFateWords("runs file", fate);
 }
 
 // Runs archived while the write before them was on its way: their write never began.
@@ -153,11 +120,11 @@ std::string NotKeptSentence(const MissionRuntime& mission, double secondsPassed)
             if (writer->job) Join(said, RunsWriteNotKept(mission, *writer, passed));
             Join(said, RunsHeldNotWritten(mission, *writer));
         }
+    } else if (mission.runsRead) {
+        Join(said, RunsFileNotRead(mission, passed));
     }
-    // Let go with the window (platform::LetExportGo): its file is written only if its thread finishes.
-    if (platform::ExportOnItsWay(mission.exporter))
-        Join(said, "The export to " + ExportNameInSentence(mission) +
-                       " may not be written: the disk had not finished writing it after " + passed + ".");
+    // Let go with the window (platform::LetExportGo): said as its writer saw its file.
+    Join(said, platform::ExportLeftSentence(mission.exporter, passed));
     return said;
 }
 

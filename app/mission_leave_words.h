@@ -1,7 +1,8 @@
 // What a quitting window says of the writes its end leaves on their way: what may not be kept, and
 // what each file holds, as its writer saw it (noted on the writer's own thread as it went; the frame
 // never looks at the disk): replaced with the new one; as it was before; none there before; or that it
-// cannot be told (a rename asked and not back). Each figure of seconds is the time that passed.
+// cannot be told (a rename asked and not back), in the words every writer at the end is said in
+// (platform/write_left_words.h). Each figure of seconds is the time that passed.
 #pragma once
 #include <string>
 
@@ -9,8 +10,9 @@ namespace tavrin::app {
 
 struct MissionRuntime;
 
-// The mission's save, the runs writes and the export still on their way after `secondsPassed` since the
-// engineer's word: one or more sentences, each led by a space-free start; empty when nothing is on its way.
+// The mission's save, the runs writes (or the runs file's opening read) and the export still on their
+// way after `secondsPassed` since the engineer's word: one or more sentences, each led by a space-free
+// start; empty when nothing is on its way.
 std::string NotKeptSentence(const MissionRuntime& mission, double secondsPassed);
 // The export on its way as its sentences name it: its file's name, quoted; empty when none is.
 std::string ExportNameInSentence(const MissionRuntime& mission);

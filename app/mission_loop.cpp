@@ -31,8 +31,10 @@
 #include "app/workspace_wiring.h"
 #include "assist/assist_pump.h"
 #include "engine/core/text_field.h"
+#include "platform/file_chooser.h"
 #include "platform/png_writer.h"
 #include "platform/window_thread_mark.h"
+#include "ui/close_request.h"
 #include "ui/dev_switches.h"
 #include "ui/export_names.h"
 #include "ui/palette.h"
@@ -96,11 +98,11 @@ static void TakeDuePicture(GLFWwindow* window, MissionHost& host, workspace::Act
         return;
     }
     workspace::StartExportWrite(targets, callbacks, workspace::ExportFile_Picture, "Wrote ", path,
-                                [pixels, width, height](const std::string& target) {
+                                [pixels, width, height](const std::string& target, platform::ExportSeen& seen) {
                                     char error[engine::core::kSentenceBytes] = "";
                                     platform::ExportWritten written;
                                     written.written = platform::WritePng(target.c_str(), width, height, pixels->data(),
-                                                                         error, sizeof error);
+                                                                         error, sizeof error, &seen.file);
                                     written.failure = error;
                                     return written;
                                 });
@@ -208,8 +210,11 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         // and the camera take at most a quarter second of it.
         const double wallDt = now - previous;
         const double frameDt = std::min(kFrameDtCapSeconds, wallDt);
-        ui::BeginUiFrame();
+        ui::BeginUiFrame(&host.chooser);
         const bool wantsKeyboard = ImGui::GetIO().WantCaptureKeyboard;
+        // While a file chooser is up the workspace is covered: no key acts, and the flight goes on as the
+        // engineer left it.
+        const bool covered = platform::FileChooserUp(host.chooser);
         if (devRouteDue && !ui::SettingsFileBeingRead()) {
             devRouteDue = false;
             ApplyDevMissionRoute(mission, host);
@@ -221,7 +226,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         // While the mission is being left no key acts: the flight is over, only its runs are on their way.
         const bool leaving = leavingRuns.stage != MissionLeave_None;
         const ShortcutActions keys =
-            leaving ? ShortcutActions{}
+            leaving || covered ? ShortcutActions{}
                     : DecideShortcuts(ReadShortcutKeys(window, wantsKeyboard, ui, windowData.keyEvents, latches), latches);
         ApplyCloseKeys(window, ui, keys);
         if (keys.leavePresentation) ui.mode = workspace::WorkspaceMode_Engineering;
@@ -241,7 +246,8 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         FollowSelectionAsCraft(mission);
 
         bool pilotDown[PilotControl_Count] = {};
-        if (!leaving) ReadPilotKeys(window, wantsKeyboard, windowData.keyEvents, mission.keyHistory, pilotDown);
+        if (!leaving && !covered)
+            ReadPilotKeys(window, wantsKeyboard, windowData.keyEvents, mission.keyHistory, pilotDown);
         ClearKeyEvents(windowData.keyEvents);
         AdvanceMissionFrame(mission, pilotDown, wallDt);
         LogDevClock(mission, now);
@@ -266,6 +272,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         reportView = ReportViewOfSnapshot(*snapshot, mission);
         RefreshActionTargets(targets, mission);
         workspace::LandExport(targets, callbacks);
+        if (!leaving) TakeChosenFile(host, targets, callbacks);
         if (!leaving) workspace::ExecuteActionQueue(queue, targets, callbacks);
 
         ImGui::Render();
@@ -284,10 +291,13 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         glfwPollEvents();
 
         bool shouldClose = glfwWindowShouldClose(window);
+        // A close request ends a chooser that is up, and is answered as without one.
+        if (shouldClose) platform::EndFileChooser(host.chooser);
         // A save that failed called leaving off: the exit prompt says why, and the mission goes on.
         if (leavingRuns.saveFailed) {
             leavingRuns = MissionLeaving{};
             leave = quit = shouldClose = false;
+            glfwSetWindowShouldClose(window, GLFW_FALSE);
         }
         const bool stillLeaving = leavingRuns.stage != MissionLeave_None;
         // Also on a close request the prompt then intercepts: a later quit has its record.
@@ -297,12 +307,13 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         // the end's bound (a leave it ends so is drawn once more, which closes its box).
         const bool left = leavingRuns.stage == MissionLeave_Done;
         // Answered once, so that in the box of runs that could not be written only a close request made
-        // there leaves them.
-        if (stillLeaving && shouldClose) {
-            QuitWhileLeaving(mission, leavingRuns);
-            shouldClose = false;
+        // there leaves them; an answer that leaves the mission in this frame leaves it to quit.
+        if (EndFrameCloseRequest(window, ui, leave || stillLeaving) == ui::CloseMeaning_End) {
+            if (stillLeaving) QuitWhileLeaving(mission, leavingRuns);
+            else quit = true;
         }
-        const ExitPromptState prompt = EndFrameCloseRequest(window, ui, leave || stillLeaving, quit, shouldClose);
+        shouldClose = glfwWindowShouldClose(window);
+        const ExitPromptState prompt = PromptOf(ui, leave, quit);
         frameCount += 1;
         if (now - rateTime >= 0.25) {
             frameRate = frameCount / (now - rateTime);
@@ -320,6 +331,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         }
         if (left) break;
     }
+    platform::EndFileChooser(host.chooser);
     // The callbacks must not reach the camera once it is gone.
     windowData.camera = nullptr;
     StopMissionLookAheads(mission);

@@ -66,13 +66,6 @@ bool PrepareMissionSave(const MissionHost& host, const char* chosenScenario, con
     return true;
 }
 
-static int32_t TargetBefore(const std::string& path) {
-    std::error_code error;
-    const bool there = std::filesystem::exists(path, error);
-    if (error) return platform::AtomicBefore_Unknown;
-    return there ? platform::AtomicBefore_Stood : platform::AtomicBefore_Missing;
-}
-
 MissionSaveLanded WriteMissionSave(const MissionSaveOrder& order, MissionSaveSeen* seen) {
     platform::AtomicWriteNote* const chosenNote = seen ? &seen->chosenScenario : nullptr;
     platform::AtomicWriteNote* const composerNote = seen ? &seen->composerFile : nullptr;
@@ -89,10 +82,11 @@ MissionSaveLanded WriteMissionSave(const MissionSaveOrder& order, MissionSaveSee
         if (!order.key.empty()) landed.composerFile = files::ScenarioPathForSession(landed.sessionPath);
         state.composerFile = landed.composerFile;
     }
+    if (!order.chosenScenario.empty()) platform::MakeFolderOf(order.chosenScenario);
     // Looked at before anything is written: a disk that then hangs leaves the rest unknown, not wrong.
-    if (!order.chosenScenario.empty()) platform::NoteFileBefore(chosenNote, TargetBefore(order.chosenScenario));
-    if (!landed.composerFile.empty()) platform::NoteFileBefore(composerNote, TargetBefore(landed.composerFile));
-    platform::NoteFileBefore(sessionNote, TargetBefore(landed.sessionPath));
+    if (!order.chosenScenario.empty()) platform::NoteFileBeforeWrite(chosenNote, order.chosenScenario);
+    if (!landed.composerFile.empty()) platform::NoteFileBeforeWrite(composerNote, landed.composerFile);
+    platform::NoteFileBeforeWrite(sessionNote, landed.sessionPath);
     char error[engine::core::kSentenceBytes] = "";
     std::string leftBehind;
     if (!order.chosenScenario.empty()) {

@@ -1,10 +1,14 @@
-// The temporary files that saves killed mid-write left in the program's own folders (the texture cache,
-// the settings folder): each save clears the stale ones of the folder it writes in, but a folder the
-// program seldom writes again (a cache entry made once) would keep a large one for good. At start the
-// program's own folders are swept beside the frame, on the read beside the frame the program has
-// (platform/read_beside_frame.h): a disk that does not answer never holds the window. Only what the
-// save's rule takes for stale is removed (platform/atomic_target.h: unlocked, untouched for a minute),
-// never another running window's save in progress.
+// What saves and prints killed mid-way (the program killed, or never back from a disk that hung) left in
+// the folders the program writes its own files into: the temporary files of its saves in the texture
+// cache, the settings folder, the Sessions and Scenarios folders (and the models folders beside their
+// files) and each mission's folder under Runs, and the private folders of its PDF prints in the temporary
+// folder (the page, the browser's profile and its print). Each save clears the stale ones of the folder
+// it writes in, but a folder the program seldom writes again (a cache entry made once, a session saved
+// once) would keep a large one for good. At start the program's own folders are swept beside the frame,
+// on the read beside the frame the program has (platform/read_beside_frame.h): a disk that does not answer
+// never holds the window. Only the program's own, by their names, and only what the save's rule takes for
+// stale is removed (platform/atomic_target.h, platform/private_folder.h: unheld, untouched for a minute),
+// never another running window's save or print in progress.
 #pragma once
 
 namespace tavrin::app {

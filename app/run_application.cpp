@@ -18,6 +18,7 @@
 #include "app/mission_runtime.h"
 #include "app/own_folders_sweep.h"
 #include "app/screen_flow.h"
+#include "app/window_end.h"
 #include "platform/export_beside_frame.h"
 #include "platform/folders.h"
 #include "platform/read_beside_frame.h"
@@ -142,14 +143,20 @@ int RunApplication() {
         if (!RunScreenFlow(flow, chosen)) break;
         std::unique_ptr<MissionRuntime> mission = StartNextMission(chosen.scene, description, *workspaceUi);
         const MissionLoopResult left = RunMissionLoop(window, *mission, windowData, savedMission);
-        if (left.quit) TakeWindowOffScreen(window);
+        if (left.quit) {
+            WaitForWritesAtWindowEnd(window, validation.exporter);
+            TakeWindowOffScreen(window);
+        }
         mission.reset();
         leaveReason = left.leaveReason;
         workspaceUi->leaveReason = 0;
         if (left.quit) break;
     }
 
-    // From the engineer's quit on the window is off the screen, whatever the end still waits for.
+    // The end's bound runs from the engineer's click on every road; a Validation Center export still on
+    // its way is waited for within it, the window drawing on. From then on the window is off the screen,
+    // whatever the end still waits for.
+    WaitForWritesAtWindowEnd(window, validation.exporter);
     TakeWindowOffScreen(window);
     // The pictures the workspace keeps belong to this context: they go before it does.
     workspace::UnloadWordmarkTextures();
@@ -159,7 +166,8 @@ int RunApplication() {
     ImGui_ImplGlfw_Shutdown();
     ui::SaveSettingsFileNow();
     EndOwnFoldersSweep();
-    // A Validation Center export still on its way is let go with the program (said in the log).
+    // A Validation Center export still on its way was let go at the end's bound (and said); one that
+    // landed since is freed.
     platform::LetExportGo(validation.exporter, true);
     // A write left to the disk may still run: nothing it could reach is torn down.
     platform::EndNowIfThreadLeftBehind(0);

@@ -2,12 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "app/mission_runtime.h"
 #include "engine/core/text_field.h"
 #include "engine/scene/event_schedule.h"
-#include "files/scenario_file.h"
-#include "files/session_file.h"
 #include "mission/calendar_text.h"
 #include "mission/mission_digest.h"
 #include "mission/scenario_gate.h"
@@ -39,25 +38,14 @@ static bool OpenBuiltInMission(files::SavedMissionState& state, mission::Scenari
     return true;
 }
 
-bool OpenSavedMission(const char* path, mission::ScenarioDescription& description,
+bool OpenSavedMission(files::SavedMissionRead&& read, mission::ScenarioDescription& description,
                       files::SavedMissionHolder& holder, engine::scene::SimulationScene& scene, std::string& notice) {
-    files::SavedMissionState state;
-    files::InitSavedMissionState(state);
-    if (!files::ReadSession(path, state, notice)) return false;
-    if (state.catalogId != mission::kCustomScenarioId)
-        return OpenBuiltInMission(state, description, holder, scene, notice);
-    mission::ScenarioDescription composed;
-    mission::InitScenarioDescription(composed);
-    char message[engine::core::kSentenceBytes] = "";
-    if (!files::ReadScenarioFile(state.composerFile.c_str(), composed, message, sizeof message)) {
-        notice = std::string("The saved mission could not be read: ") + message;
+    if (!read.read) {
+        notice = read.message;
         return false;
     }
-    // The session takes the file as the Composer opens it; what reading it moved goes to the log.
-    if (!composed.readNote.empty())
-        std::fprintf(stderr, "[Tavrin] %s: %s\n", engine::core::QuotedForSentence(state.composerFile).c_str(),
-                     composed.readNote.c_str());
-    mission::MoveScenarioDescription(description, std::move(composed));
+    if (!read.composed) return OpenBuiltInMission(read.state, description, holder, scene, notice);
+    mission::MoveScenarioDescription(description, std::move(read.description));
     // The setup refers to the description's texts, which outlive the mission.
     mission::MissionSetup commit = mission::CommitScenario(description);
     if (!commit.created) {
@@ -68,7 +56,7 @@ bool OpenSavedMission(const char* path, mission::ScenarioDescription& descriptio
         mission::BuildMissionFromSetup(commit.setup, mission::kCustomScenarioId, description.scenarioName,
                                        commit.realWorldDefaults, commit.note);
     engine::scene::MoveSimulationScene(scene, built);
-    files::MoveSavedMissionState(holder, std::move(state));
+    files::MoveSavedMissionState(holder, std::move(read.state));
     return true;
 }
 

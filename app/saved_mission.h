@@ -1,11 +1,12 @@
-// Taking up a mission saved with its state: the screen flow reads the session file and
-// rebuilds the mission it came from (a built-in one from its template at the saved start
-// date, a composed one from the scenario file beside the session); once the mission's scene
-// stands, the saved state is put back when it fits.
+// Taking up a mission saved with its state: from the session file the launcher read beside the
+// frame (files/saved_mission_read.h) the screen flow rebuilds the mission it came from (a built-in one
+// from its template at the saved start date, a composed one from the scenario file read beside the
+// session); once the mission's scene stands, the saved state is put back when it fits.
 #pragma once
 #include <string>
 
 #include "engine/scene/simulation_scene.h"
+#include "files/saved_mission_read.h"
 #include "files/saved_mission_state.h"
 #include "mission/scenario_description.h"
 
@@ -13,11 +14,11 @@ namespace tavrin::app {
 
 struct MissionRuntime;
 
-// Reads the session at `path` and builds its mission into `scene`; the saved record then
-// waits in `holder` and `description` is the mission's. False with the launcher's notice
-// ("The saved mission is one this version of Tavrin no longer has.", "The saved mission could
-// not be read: ..." or the session reader's sentence); nothing else changes then.
-bool OpenSavedMission(const char* path, mission::ScenarioDescription& description,
+// Builds the mission of a saved session already read into `scene`, with no file call; the saved record
+// then waits in `holder` and `description` is the mission's. False with the launcher's notice (the
+// read's own when it did not read, "The saved mission is one this version of Tavrin no longer has.",
+// "The saved mission could not be built: ..."); nothing else changes then. The read is used up.
+bool OpenSavedMission(files::SavedMissionRead&& read, mission::ScenarioDescription& description,
                       files::SavedMissionHolder& holder, engine::scene::SimulationScene& scene, std::string& notice);
 
 // Puts the held state back into the started mission when it fits: clock, bodies, engines,

@@ -1,6 +1,7 @@
 #include "app/screen_flow.h"
 
 #include <string>
+#include <utility>
 
 // Only GLFW's key and window calls: no OpenGL header, which would stand in the way of epoxy's.
 #define GLFW_INCLUDE_NONE
@@ -71,10 +72,11 @@ bool RunScreenFlow(ScreenFlowContext& context, ScreenFlowResult& result) {
         *context.leaveReason = 0;
         screens::LauncherResult chosen = screens::RunLauncher(window, *context.launcher, *context.launcherScreen);
         if (chosen.resume) {
+            // The launcher read the session beside its frames; the mission is built from what it read.
             engine::scene::SimulationScene scene;
-            std::string notice;
-            if (!OpenSavedMission(chosen.sessionPath.c_str(), *context.description, *context.savedMission, scene,
-                                  notice)) {
+            std::string notice = "The saved mission could not be read.";
+            if (!chosen.saved ||
+                !OpenSavedMission(std::move(*chosen.saved), *context.description, *context.savedMission, scene, notice)) {
                 screens::ShowLauncherNotice(*context.launcherScreen, notice.c_str());
                 continue;
             }

@@ -4,6 +4,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "ui/close_request.h"
 #include "workspace/core/exit_prompt.h"
 #include "workspace/core/ui_state.h"
 
@@ -30,14 +31,15 @@ void ApplyCloseKeys(GLFWwindow* window, workspace::WorkspaceUiState& ui, const S
     if (keys.cancelExitPrompt) workspace::CancelExitPrompt(ui);
 }
 
-ExitPromptState EndFrameCloseRequest(GLFWwindow* window, workspace::WorkspaceUiState& ui, bool leave, bool quit,
-                                     bool& windowShouldClose) {
-    ExitPromptState prompt{ui.exitPromptOpen, ui.quitAfterLeaving, ui.leaveReason, leave, quit};
-    InterceptCloseRequest(prompt, windowShouldClose);
+int32_t EndFrameCloseRequest(GLFWwindow* window, workspace::WorkspaceUiState& ui, bool leaving) {
+    ExitPromptState prompt{ui.exitPromptOpen, ui.quitAfterLeaving, ui.leaveReason, leaving, false};
+    // A flown mission is never known to be kept as it stands: quitting always asks first.
+    const int32_t meaning = ui::AnswerCloseRequest(window, ExitPromptCloseBox(prompt), true, "the mission");
+    AnswerCloseOnPrompt(prompt, meaning);
     ui.exitPromptOpen = prompt.promptOpen;
     ui.quitAfterLeaving = prompt.quitForm;
-    glfwSetWindowShouldClose(window, windowShouldClose ? GLFW_TRUE : GLFW_FALSE);
-    return prompt;
+    ui.leaveReason = prompt.leaveReason;
+    return meaning;
 }
 
 }  // namespace tavrin::app

@@ -23,10 +23,12 @@ ShortcutInput ReadShortcutKeys(GLFWwindow* window, bool wantsKeyboard, const wor
 // on the open prompt, closes it as its Cancel does.
 void ApplyCloseKeys(GLFWwindow* window, workspace::WorkspaceUiState& ui, const ShortcutActions& keys);
 
-// End of the frame: a close request with no prompt open and no leave under way is cancelled and
-// opens the prompt in its quitting form; one that comes while the prompt is open (the window's close
-// button again) stands. Returns the prompt's state; the loop ends when FrameLoopShouldEnd says so.
-ExitPromptState EndFrameCloseRequest(GLFWwindow* window, workspace::WorkspaceUiState& ui, bool leave, bool quit,
-                                     bool& windowShouldClose);
+// End of the frame, after the events were polled: the window's close request, when one came, answered
+// as the box up means it (ui::AnswerCloseRequest): with no prompt open, or on the prompt's "Return to
+// Launcher" form, it is taken back and the prompt is open in its quitting form; on that form (the
+// window's close button again) it stands. `leaving`: the mission is being left, or an answer leaves it
+// this frame; the request is then taken back and the meaning (ui::CloseMeaning_End) returned for the
+// loop to carry out. Returns the meaning; the loop ends when FrameLoopShouldEnd says so.
+int32_t EndFrameCloseRequest(GLFWwindow* window, workspace::WorkspaceUiState& ui, bool leaving);
 
 }  // namespace tavrin::app

@@ -41,17 +41,32 @@ static bool ChooseFile(void* user, int32_t kind, std::string& path) {
     // name would leave a second file and a second entry of the same mission in the recent list.
     path = kind == ui::ExportKind_Scenario ? screens::CurrentRecentScenarioPath() : std::string();
     if (!path.empty()) return true;
-    return kind >= 0 &&
-           RunExportDialog(host.window, host.mission->scene.scenarioTitle, static_cast<uint32_t>(kind), path);
+    // The file is chosen beside the frame: the frame loop hands the answer on (workspace::ActOnChosenFile).
+    if (kind >= 0)
+        AskExportChooser(host.chooser, host.window, host.mission->scene.scenarioTitle, static_cast<uint32_t>(kind));
+    return false;
+}
+
+bool TakeChosenFile(MissionHost& host, workspace::ActionTargets& targets, const ActionHostCallbacks& callbacks) {
+    platform::FileChooserAnswer chosen;
+    int32_t kind = 0;
+    if (!platform::TakeFileChooserAnswer(host.chooser, chosen, kind)) return false;
+    if (chosen.chosen) workspace::ActOnChosenFile(targets, callbacks, kind, chosen.path);
+    return true;
 }
 
 static std::string BuildReport(void* user, int32_t kind) {
     return HostReportText(Host(user), kind < 0 ? 2u : static_cast<uint32_t>(kind));
 }
 
-// Beside the frame, with no host: the browser's wait never holds the window.
-static bool PrintPdf(void*, const char* html, const char* path, char* error, size_t errorSize) {
-    return files::PrintReportToPdf(html ? html : "", path, error, errorSize);
+// Beside the frame, with no host: the browser's wait never holds the window, and the window's end
+// bounds and ends it through `seen`.
+static bool PrintPdf(void*, const char* html, const char* path, char* error, size_t errorSize,
+                     platform::ExportSeen& seen) {
+    files::PdfPrintOptions options = files::DefaultPdfPrintOptions();
+    options.note = &seen.file;
+    options.stop = &seen.child;
+    return files::PrintReportToPdf(html ? html : "", path, options, error, errorSize);
 }
 
 // The flights' numbers asked now, on the window's thread, for the flights the copy holds (each stretch

@@ -14,6 +14,11 @@ struct MissionView;
 // Slot by slot onto the host operations; `host` is the user data and must outlive the table.
 workspace::ActionHostCallbacks MakeHostCallbacks(MissionHost& host);
 
+// The frame's part for the save chooser the file slot asked for (host.chooser): its answer, once it has
+// come, goes to the request that asked for the file (workspace::ActOnChosenFile). True when one came.
+bool TakeChosenFile(MissionHost& host, workspace::ActionTargets& targets,
+                    const workspace::ActionHostCallbacks& callbacks);
+
 // The pointers into the mission the executor works on; the centre body's name and position
 // are refreshed every frame by RefreshActionTargets.
 workspace::ActionTargets MakeActionTargets(MissionRuntime& mission, MissionView* view, bool* leave, bool* quit);

@@ -12,6 +12,7 @@
 #include "platform/atomic_file.h"
 #include "platform/child_process.h"
 #include "platform/message.h"
+#include "platform/private_folder.h"
 
 namespace tavrin::files {
 namespace {
@@ -23,18 +24,11 @@ bool IsExecutableFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// A fresh 0700 folder under the user's temporary folder, or "" when none can be made.
-std::string MakePrivateFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = (base && base[0] == '/') ? base : "/tmp";
-    pattern += "/tavrin-pdf-XXXXXX";
-    if (!::mkdtemp(pattern.data())) return {};
-    return pattern;
-}
-
 }  // namespace
 
-PdfPrintOptions DefaultPdfPrintOptions() { return PdfPrintOptions{kPdfPrintTimeoutSeconds, nullptr, nullptr}; }
+PdfPrintOptions DefaultPdfPrintOptions() {
+    return PdfPrintOptions{kPdfPrintTimeoutSeconds, nullptr, nullptr, nullptr, nullptr};
+}
 
 std::string FindBrowserExecutable(std::string_view searchPath) {
     for (const char* name : kBrowserNames) {
@@ -126,7 +120,7 @@ std::string PathToFileUrl(const char* path) {
 }
 
 bool PrintHtmlToPdf(const char* browserPath, const char* htmlPath, const char* pdfPath, const char* profileFolder,
-                    int32_t timeoutSeconds, char* message, size_t messageSize) {
+                    int32_t timeoutSeconds, char* message, size_t messageSize, platform::ChildStop* stop) {
     std::error_code ignored;
     std::filesystem::remove(pdfPath, ignored);
     const std::vector<std::string> args =
@@ -140,6 +134,7 @@ bool PrintHtmlToPdf(const char* browserPath, const char* htmlPath, const char* p
     options.ownProcessGroup = true;
     options.discardOutput = true;
     options.discardErrors = true;
+    options.stop = stop;
     platform::ChildProcessResult result{};
     char childMessage[256];
     platform::RunChildProcess(argv.data(), options, result, childMessage, sizeof childMessage);
@@ -150,6 +145,10 @@ bool PrintHtmlToPdf(const char* browserPath, const char* htmlPath, const char* p
     }
     if (result.timedOut) {
         platform::SetMessage(message, messageSize, "Making the PDF took too long and was stopped.");
+        return false;
+    }
+    if (result.stopped) {
+        platform::SetMessage(message, messageSize, "Making the PDF was stopped: Tavrin was closing.");
         return false;
     }
     struct stat info {};
@@ -180,26 +179,27 @@ bool PrintReportToPdf(std::string_view html, const char* pdfPath, const PdfPrint
                              "Export the HTML report and print it to PDF from any browser.");
         return false;
     }
-    const std::string folder = MakePrivateFolder();
-    if (folder.empty()) {
+    platform::PrivateFolder folder;
+    if (!platform::MakePrivateFolder(kPdfPrintFolderKind, folder)) {
         platform::SetMessage(message, messageSize, "The file could not be opened for writing.");
         return false;
     }
-    const std::string page = folder + "/report.tavrin-print.html";
-    const std::string printed = folder + "/report.pdf";
-    const std::string profile = folder + "/profile";
+    const std::string page = folder.path + "/report.tavrin-print.html";
+    const std::string printed = folder.path + "/report.pdf";
+    const std::string profile = folder.path + "/profile";
     bool ok = WriteTextFile(page.c_str(), WithPrintContentPolicy(html), message, messageSize) &&
               PrintHtmlToPdf(browser.c_str(), page.c_str(), printed.c_str(), profile.c_str(), options.timeoutSeconds,
-                             message, messageSize);
-    if (ok) {
-        std::string bytes, reason;
-        ok = ReadWholeFile(printed.c_str(), bytes) == WholeFileResult_Read && !bytes.empty() &&
-             platform::TryWriteFileAtomically(pdfPath, bytes, reason);
-        if (!ok) platform::SetMessage(message, messageSize, "The file could not be written. " + reason);
+                             message, messageSize, options.stop);
+    std::string bytes, reason;
+    const bool read = ok && ReadWholeFile(printed.c_str(), bytes) == WholeFileResult_Read && !bytes.empty();
+    // Gone before the engineer's folder is written: a disk that hangs there keeps nothing of the print.
+    platform::RemovePrivateFolder(folder);
+    if (!ok) return false;
+    if (!read || !platform::TryWriteFileAtomically(pdfPath, bytes, reason, options.note)) {
+        platform::SetMessage(message, messageSize, "The file could not be written. " + reason);
+        return false;
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return ok;
+    return true;
 }
 
 bool PrintReportToPdf(std::string_view html, const char* pdfPath, char* message, size_t messageSize) {

@@ -1,8 +1,11 @@
 // The PDF form of the mission report: an installed Chromium-based browser prints the HTML page
-// headless. The page and the browser's profile live in a private folder (mkdtemp, 0700) that is
-// removed afterwards; the browser starts with an argument vector in a process group of its own and is
-// stopped, group and all, when it runs past the limit. The PDF is printed inside the private folder and
-// only then moved over the target, so a failed print never costs the engineer an earlier PDF.
+// headless. The page and the browser's profile live in a private folder of the program's own
+// (platform/private_folder.h: "tavrin-pdf-XXXXXX", 0700, held while the print runs); the browser starts
+// with an argument vector in a process group of its own and is stopped, group and all, when it runs past
+// the limit, or when another thread bounds or stops it (the window's end). The PDF is printed inside the
+// private folder, read, the folder removed, and only then written over the target, so a failed print
+// never costs the engineer an earlier PDF, and a disk that hangs at the target's write leaves nothing of
+// the print behind.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +13,17 @@
 #include <string_view>
 #include <vector>
 
+namespace tavrin::platform {
+struct AtomicWriteNote;
+struct ChildStop;
+}
+
 namespace tavrin::files {
 
 constexpr int32_t kPdfPrintTimeoutSeconds = 60;
+
+// The kind of the private folders the print makes (platform/private_folder.h).
+inline constexpr const char kPdfPrintFolderKind[] = "tavrin-pdf";
 
 // The policy the printed page carries: no scripts, no requests; only its own inline styles and the
 // pictures and fonts it holds as data.
@@ -24,6 +35,8 @@ struct PdfPrintOptions {
     int32_t timeoutSeconds;   // wait at most this long for the browser (60)
     const char* browserPath;  // a browser to use instead of searching PATH; null searches
     const char* searchPath;   // the PATH-style list to search; null uses the environment's PATH
+    platform::AtomicWriteNote* note;  // told what stood at the target and how far its write went; may be null
+    platform::ChildStop* stop;        // another thread's bound or stop of the browser; may be null
 };
 
 PdfPrintOptions DefaultPdfPrintOptions();
@@ -33,9 +46,10 @@ bool PrintReportToPdf(std::string_view html, const char* pdfPath, char* message,
 bool PrintReportToPdf(std::string_view html, const char* pdfPath, const PdfPrintOptions& options, char* message,
                       size_t messageSize);
 
-// Runs the browser on an HTML file; true when a non-empty PDF exists at `pdfPath` afterwards.
+// Runs the browser on an HTML file; true when a non-empty PDF exists at `pdfPath` afterwards. `stop`:
+// another thread's bound or stop of the browser (may be null).
 bool PrintHtmlToPdf(const char* browserPath, const char* htmlPath, const char* pdfPath, const char* profileFolder,
-                    int32_t timeoutSeconds, char* message, size_t messageSize);
+                    int32_t timeoutSeconds, char* message, size_t messageSize, platform::ChildStop* stop = nullptr);
 
 // The first of microsoft-edge, google-chrome and chromium found as an executable file in an absolute
 // entry of `searchPath` (relative entries are skipped: they would depend on the working folder).

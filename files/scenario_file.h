@@ -16,12 +16,11 @@ struct AtomicWriteNote;
 
 namespace tavrin::files {
 
-// "<Scenarios folder>/<stem>_<YYYYmmdd_HHMMSS>.json": the stem keeps ASCII letters and digits of
-// `text` ("scenario" when empty), every other byte "_", at most 63 bytes. What the save dialog offers:
-// the folder is named only (platform::DialogStartFolder: the home folder while the documents folder's
-// name is being found) and may not exist yet.
-std::string DefaultScenarioPath(const char* text);
-// The file name part of DefaultScenarioPath for a given local time stamp (tests).
+// "<stem>_<YYYYmmdd_HHMMSS>.json" at the local time now: the stem keeps ASCII letters and digits of
+// `text` ("scenario" when empty), every other byte "_", at most 63 bytes. What the save chooser offers,
+// in the Scenarios folder.
+std::string DefaultScenarioFileName(const char* text);
+// The same for a given local time stamp (tests).
 std::string ScenarioFileName(const char* text, const char* stamp);
 
 // Reads the file into `description`; on failure it is left exactly as it was and the reason goes into

@@ -16,7 +16,6 @@
 #include "mission/value_table.h"
 #include "platform/atomic_file.h"
 #include "platform/atomic_target.h"
-#include "platform/folders.h"
 #include "platform/message.h"
 
 namespace tavrin::files {
@@ -262,13 +261,13 @@ std::string ScenarioFileName(const char* text, const char* stamp) {
     return stem + "_" + stamp + ".json";
 }
 
-std::string DefaultScenarioPath(const char* text) {
+std::string DefaultScenarioFileName(const char* text) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
-    return (platform::DialogStartFolder(platform::kScenariosFolder) / ScenarioFileName(text, stamp)).string();
+    return ScenarioFileName(text, stamp);
 }
 
 bool ScenarioWritable(const ScenarioDescription& description, std::string& sentence) {

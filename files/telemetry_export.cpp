@@ -255,13 +255,13 @@ std::string KvnValueText(const char* text) {
 }
 
 bool WriteTelemetryCsv(const RecordingBuffer& recording, const char* path, char* message, size_t messageSize,
-                       const ExportContext* context) {
+                       const ExportContext* context, platform::AtomicWriteNote* note) {
     if (!path || !*path) {
         platform::SetMessage(message, messageSize, "No file was named.");
         return false;
     }
     platform::AtomicStream stream{};
-    if (!platform::OpenAtomicStream(stream, path)) {
+    if (!platform::OpenAtomicStream(stream, path, note)) {
         platform::SetMessage(message, messageSize, "Failed to open file: " + QuotedForSentence(path) + ". " + stream.reason);
         return false;
     }
@@ -309,7 +309,7 @@ bool WriteTelemetryCsv(const RecordingBuffer& recording, const char* path, char*
 }
 
 bool WriteOemEphemeris(const RecordingBuffer& recording, const char* path, const ExportContext& context,
-                       const CalendarTime& writtenAt, char* message, size_t messageSize) {
+                       const CalendarTime& writtenAt, char* message, size_t messageSize, platform::AtomicWriteNote* note) {
     if (!context.hasStartDate) {
         platform::SetMessage(message, messageSize,
                              "An ephemeris file gives a date on every line, so the mission needs a start date.");
@@ -322,7 +322,7 @@ bool WriteOemEphemeris(const RecordingBuffer& recording, const char* path, const
         return false;
     }
     platform::AtomicStream stream{};
-    if (!path || !*path || !platform::OpenAtomicStream(stream, path)) {
+    if (!path || !*path || !platform::OpenAtomicStream(stream, path, note)) {
         platform::SetMessage(message, messageSize, "The file could not be opened for writing. " + stream.reason);
         return false;
     }

@@ -15,6 +15,10 @@
 #include "engine/ephemeris/calendar_time.h"
 #include "files/recording_buffer.h"
 
+namespace tavrin::platform {
+struct AtomicWriteNote;
+}
+
 namespace tavrin::files {
 
 // Where the centre body is at a sample's time (scene inertial frame, m and m/s); false when unknown.
@@ -47,9 +51,11 @@ std::string FormatOemDate(const engine::ephemeris::CalendarTime& start, double s
 // line of plain ASCII as the message format requires.
 std::string KvnValueText(const char* text);
 
+// `note`, when given, is told what stood at `path` and how far the write went (platform/atomic_target.h).
 bool WriteTelemetryCsv(const RecordingBuffer& recording, const char* path, char* message, size_t messageSize,
-                       const ExportContext* context);
+                       const ExportContext* context, platform::AtomicWriteNote* note = nullptr);
 bool WriteOemEphemeris(const RecordingBuffer& recording, const char* path, const ExportContext& context,
-                       const engine::ephemeris::CalendarTime& writtenAt, char* message, size_t messageSize);
+                       const engine::ephemeris::CalendarTime& writtenAt, char* message, size_t messageSize,
+                       platform::AtomicWriteNote* note = nullptr);
 
 }  // namespace tavrin::files

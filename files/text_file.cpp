@@ -9,7 +9,8 @@
 
 namespace tavrin::files {
 
-bool WriteTextFile(const char* path, std::string_view text, char* message, size_t messageSize) {
+bool WriteTextFile(const char* path, std::string_view text, char* message, size_t messageSize,
+                   platform::AtomicWriteNote* note) {
     if (!path || !*path) {
         platform::SetMessage(message, messageSize, "The file could not be opened for writing.");
         return false;
@@ -21,7 +22,7 @@ bool WriteTextFile(const char* path, std::string_view text, char* message, size_
         return false;
     }
     char writeMessage[engine::core::kSentenceBytes];
-    if (!platform::WriteFileAtomically(target, text, writeMessage, sizeof writeMessage)) {
+    if (!platform::WriteFileAtomically(target, text, writeMessage, sizeof writeMessage, note)) {
         platform::SetMessage(message, messageSize, writeMessage);  // says why after the sentence
         return false;
     }

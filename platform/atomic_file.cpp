@@ -71,9 +71,10 @@ bool TryWriteFileAtomically(const std::string& path, std::string_view bytes, std
     return ReplaceFileAtomically(path, bytes, reason, AtomicFlush_Disk, note) == AtomicWrite_Done;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, char* message, size_t messageSize) {
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, char* message, size_t messageSize,
+                         AtomicWriteNote* note) {
     std::string reason;
-    const AtomicWriteResult result = ReplaceFileAtomically(path, bytes, reason);
+    const AtomicWriteResult result = ReplaceFileAtomically(path, bytes, reason, AtomicFlush_Disk, note);
     if (result == AtomicWrite_Done) {
         SetMessage(message, messageSize, "");
         return true;

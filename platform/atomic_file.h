@@ -16,7 +16,9 @@ namespace tavrin::platform {
 // the reason ("The disk is full.", ...) into `message` and returns false; false too, with "The file
 // was written, but the disk did not confirm it is kept." and the reason, when the new file is in
 // place but the disk did not confirm its folder's flush.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, char* message, size_t messageSize);
+// `note`, when given, is told what stood there and each step as it is made (atomic_target.h).
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, char* message, size_t messageSize,
+                         AtomicWriteNote* note = nullptr);
 
 // The same for callers with a sentence of their own: on failure `reason` holds only the reason.
 // A file put in place whose folder the disk did not confirm counts as not written here.

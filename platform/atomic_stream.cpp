@@ -6,11 +6,20 @@
 
 namespace tavrin::platform {
 
-bool OpenAtomicStream(AtomicStream& stream, const std::string& path) {
+bool OpenAtomicStream(AtomicStream& stream, const std::string& path, AtomicWriteNote* note) {
     stream = {};
-    if (!ResolveAtomicTarget(path, stream.target, stream.reason)) return false;
+    stream.note = note;
+    if (!ResolveAtomicTarget(path, stream.target, stream.reason)) {
+        NoteWriteStep(note, AtomicStep_Failed);
+        return false;
+    }
+    NoteFileBefore(note, stream.target.exists ? AtomicBefore_Stood : AtomicBefore_Missing);
+    NoteWriteStep(note, AtomicStep_Begun);
     const int fd = CreateAtomicTemporary(stream.target, stream.temporary, stream.reason);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        NoteWriteStep(note, AtomicStep_Failed);
+        return false;
+    }
     stream.descriptor = fd;
     stream.open = true;
     return true;
@@ -27,9 +36,11 @@ bool CommitAtomicStream(AtomicStream& stream) {
     if (!stream.open) return false;
     bool ok = !stream.failed;
     if (ok) {
-        ok = ReplaceWithTemporary(stream.descriptor, stream.temporary, stream.target, stream.reason) == AtomicWrite_Done;
+        ok = ReplaceWithTemporary(stream.descriptor, stream.temporary, stream.target, stream.reason, AtomicFlush_Disk,
+                                  stream.note) == AtomicWrite_Done;
     } else {
         RemoveAtomicTemporary(stream.temporary);
+        NoteWriteStep(stream.note, AtomicStep_Failed);
     }
     ::close(stream.descriptor);
     stream.open = false;
@@ -37,7 +48,10 @@ bool CommitAtomicStream(AtomicStream& stream) {
 }
 
 void AbandonAtomicStream(AtomicStream& stream) {
-    if (stream.open) ::close(stream.descriptor);
+    if (stream.open) {
+        ::close(stream.descriptor);
+        NoteWriteStep(stream.note, AtomicStep_Failed);
+    }
     stream.open = false;
     RemoveAtomicTemporary(stream.temporary);
 }

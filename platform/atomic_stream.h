@@ -23,11 +23,13 @@ struct AtomicStream {
     AtomicTarget target;            // where the rename lands
     bool failed;                    // a write failed; the commit will refuse
     std::string reason;             // why opening, a write or the commit failed ("The disk is full.")
+    AtomicWriteNote* note;          // told what stood there and each step; may be null
 };
 
 // Creates the temporary file beside `path`; false when the folder cannot be written to or the path
-// is not a regular file.
-bool OpenAtomicStream(AtomicStream& stream, const std::string& path);
+// is not a regular file. `note`, when given, is told what stood there and how far the write goes
+// (atomic_target.h).
+bool OpenAtomicStream(AtomicStream& stream, const std::string& path, AtomicWriteNote* note = nullptr);
 // Hands the bytes to the disk at once (callers gather them in blocks of their own); a write that fails
 // or takes no byte is remembered, and the bytes after it are not written.
 void AppendAtomicStream(AtomicStream& stream, std::string_view bytes);

@@ -5,7 +5,6 @@
 #include <climits>
 #include <ctime>
 #include <cstdint>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -14,6 +13,7 @@
 
 #include "engine/core/text_field.h"
 #include "platform/file_error_reason.h"
+#include "platform/folder_listing.h"
 
 namespace tavrin::platform {
 namespace {
@@ -101,16 +101,9 @@ void PutRandomLetters(std::string& name) {
 // for `minimumAgeSeconds` and not held by a writer (a writer that still has it open holds its flock).
 // Never through a link. True when removed.
 bool RemoveUnheldTemporary(int folderFd, const char* name, double minimumAgeSeconds, std::time_t now) {
-    struct stat named {};
-    if (::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
-        named.st_uid != ::geteuid())
-        return false;
-    if (static_cast<double>(now - named.st_mtime) < minimumAgeSeconds) return false;
-    const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenUnheldStaleEntry(folderFd, name, S_IFREG, minimumAgeSeconds, now);
     if (fd < 0) return false;
-    struct stat opened {};
-    const bool removed = ::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
-                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(folderFd, name, 0) == 0;
+    const bool removed = ::unlinkat(folderFd, name, 0) == 0;
     ::close(fd);
     return removed;
 }
@@ -118,22 +111,9 @@ bool RemoveUnheldTemporary(int folderFd, const char* name, double minimumAgeSeco
 // RemoveUnheldTemporary for each entry of `folder` whose name `chosen` picks; the number removed.
 template <typename Chosen>
 int RemoveUnheldTemporaries(const std::string& folder, double minimumAgeSeconds, Chosen chosen) {
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) return 0;
-    DIR* listing = ::fdopendir(folderFd);
-    if (!listing) {
-        ::close(folderFd);
-        return 0;
-    }
-    const std::time_t now = std::time(nullptr);
-    int removed = 0;
-    while (const dirent* entry = ::readdir(listing)) {
-        if (chosen(std::string_view(entry->d_name)) &&
-            RemoveUnheldTemporary(folderFd, entry->d_name, minimumAgeSeconds, now))
-            removed += 1;
-    }
-    ::closedir(listing);
-    return removed;
+    return CountFolderEntries(folder, [&](int folderFd, const char* name, std::time_t now) {
+        return chosen(std::string_view(name)) && RemoveUnheldTemporary(folderFd, name, minimumAgeSeconds, now);
+    });
 }
 
 }  // namespace
@@ -292,6 +272,13 @@ void NoteFileBefore(AtomicWriteNote* note, int32_t before) {
     if (note == nullptr) return;
     const int32_t word = note->word.load();
     if ((word & 0xF) == AtomicBefore_Unknown) note->word.store((word & ~0xF) | before);
+}
+
+void NoteFileBeforeWrite(AtomicWriteNote* note, const std::string& path) {
+    if (note == nullptr || path.empty()) return;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) return NoteFileBefore(note, AtomicBefore_Stood);
+    if (errno == ENOENT || errno == ENOTDIR) NoteFileBefore(note, AtomicBefore_Missing);
 }
 
 void NoteWriteStep(AtomicWriteNote* note, int32_t step) {

@@ -95,6 +95,9 @@ struct AtomicWriteSeen {
 // made before anything was written, is the one that tells what stood before); ForgetWriteNote begins
 // the note of a new write of the file afresh.
 void NoteFileBefore(AtomicWriteNote* note, int32_t before);
+// Looks at `path` (through a link) before its writer writes anything and notes what stood there: a look
+// that fails notes nothing (unknown), so a disk that then hangs leaves what stood unknown, not wrong.
+void NoteFileBeforeWrite(AtomicWriteNote* note, const std::string& path);
 void NoteWriteStep(AtomicWriteNote* note, int32_t step);
 void ForgetWriteNote(AtomicWriteNote* note);
 AtomicWriteSeen ReadWriteNote(const AtomicWriteNote& note);

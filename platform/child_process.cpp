@@ -1,5 +1,6 @@
 #include "platform/child_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <chrono>
@@ -160,20 +161,36 @@ void Reap(pid_t pid, ChildProcessResult& result) {
     }
 }
 
-// Waits until the child ends or the deadline passes, reading its captured streams meanwhile (so a
-// chatty child never fills a pipe and stalls). Returns false when the deadline passed first.
-bool WaitForEnd(pid_t pid, Capture (&captures)[2], bool hasDeadline, Clock::time_point deadline,
-                ChildProcessResult& result) {
+// How the wait for a child ended.
+enum WaitEnd { WaitEnd_Ended = 0, WaitEnd_TimedOut, WaitEnd_Stopped };
+
+// The deadline of another thread's stop (ChildStop), and whether it ended the child already.
+Clock::time_point StopDeadline(ChildStop* stop, bool& stopped) {
+    stopped = false;
+    if (stop == nullptr) return Clock::time_point::max();
+    std::lock_guard<std::mutex> hold(stop->lock);
+    stopped = stop->stopped;
+    return stop->deadline;
+}
+
+// Waits until the child ends, the deadline passes, or another thread's stop comes first, reading its
+// captured streams meanwhile (so a chatty child never fills a pipe and stalls).
+WaitEnd WaitForEnd(pid_t pid, Capture (&captures)[2], bool hasDeadline, Clock::time_point deadline, ChildStop* stop,
+                   ChildProcessResult& result) {
     for (;;) {
         if (HasEnded(pid)) {
             for (const Capture& capture : captures)
                 if (capture.fd >= 0) DrainCapture(capture, result);
-            return true;
+            return WaitEnd_Ended;
         }
+        bool stopped = false;
+        const Clock::time_point bound = StopDeadline(stop, stopped);
+        if (stopped || Clock::now() >= bound) return WaitEnd_Stopped;
         int waitMs = 20;
-        if (hasDeadline) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0) return false;
+        if (hasDeadline || bound != Clock::time_point::max()) {
+            const Clock::time_point first = hasDeadline ? std::min(deadline, bound) : bound;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(first - Clock::now()).count();
+            if (left <= 0) return first == bound ? WaitEnd_Stopped : WaitEnd_TimedOut;
             if (left < waitMs) waitMs = static_cast<int>(left);
         }
         pollfd entries[2];
@@ -188,9 +205,14 @@ bool WaitForEnd(pid_t pid, Capture (&captures)[2], bool hasDeadline, Clock::time
     }
 }
 
-// Ends the child, or its whole group: first a polite SIGTERM, then SIGKILL after a short grace.
-void EndChild(pid_t pid, bool wholeGroup) {
+// Ends the child, or its whole group: first a polite SIGTERM, then SIGKILL after a short grace; at
+// once with `now` (the program is ending, and has no time for a grace).
+void EndChild(pid_t pid, bool wholeGroup, bool now = false) {
     const pid_t target = wholeGroup ? -pid : pid;
+    if (now) {
+        ::kill(target, SIGKILL);
+        return;
+    }
     ::kill(target, SIGTERM);
     const Clock::time_point graceEnd = Clock::now() + std::chrono::seconds(2);
     while (!HasEnded(pid) && Clock::now() < graceEnd) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -238,24 +260,45 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
     const bool piped = OpenCapture(options.captureOutput, &result.output, captures[0], streams.outputWrite) &&
                        OpenCapture(options.captureErrors, &result.errorOutput, captures[1], streams.errorWrite);
     pid_t pid = -1;
-    const int spawnError = piped ? Spawn(args, options.ownProcessGroup, streams, pid) : EMFILE;
+    bool stoppedFirst = false;
+    if (options.stop != nullptr) StopDeadline(options.stop, stoppedFirst);
+    const int spawnError = stoppedFirst ? ECANCELED : piped ? Spawn(args, options.ownProcessGroup, streams, pid) : EMFILE;
     CloseFd(streams.outputWrite);
     CloseFd(streams.errorWrite);
     if (spawnError != 0) {
         for (Capture& capture : captures) CloseFd(capture.fd);
-        SetFormatted(message, messageSize, "The program %s could not be started.", QuotedForSentence(program).c_str());
+        result.stopped = stoppedFirst;
+        SetFormatted(message, messageSize, stoppedFirst ? "The program %s was stopped." : "The program %s could not be started.",
+                     QuotedForSentence(program).c_str());
         return false;
     }
     result.started = true;
+    // Known to another thread's stop from here to its reaping (a stop that came first ends it now).
+    if (ChildStop* stop = options.stop) {
+        std::lock_guard<std::mutex> hold(stop->lock);
+        stop->running = pid;
+        stop->ownGroup = options.ownProcessGroup;
+        if (stop->stopped) EndChild(pid, options.ownProcessGroup, true);
+    }
 
     const bool hasDeadline = options.timeoutSeconds > 0;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(hasDeadline ? options.timeoutSeconds : 0);
-    if (!WaitForEnd(pid, captures, hasDeadline, deadline, result)) {
-        result.timedOut = true;
-        EndChild(pid, options.ownProcessGroup);
+    WaitEnd waited = WaitForEnd(pid, captures, hasDeadline, deadline, options.stop, result);
+    // Ended by another thread's stop (it killed the child itself): said as stopped, not as killed.
+    bool stoppedMeanwhile = false;
+    StopDeadline(options.stop, stoppedMeanwhile);
+    if (waited == WaitEnd_Ended && stoppedMeanwhile) waited = WaitEnd_Stopped;
+    if (waited != WaitEnd_Ended) {
+        result.timedOut = waited == WaitEnd_TimedOut;
+        result.stopped = waited == WaitEnd_Stopped;
+        EndChild(pid, options.ownProcessGroup, result.stopped);
     } else if (options.ownProcessGroup) {
         // The leader is gone; helpers it left behind in its group go with it.
         ::kill(-pid, SIGKILL);
+    }
+    if (ChildStop* stop = options.stop) {
+        std::lock_guard<std::mutex> hold(stop->lock);
+        stop->running = 0;
     }
     Reap(pid, result);
     for (Capture& capture : captures) CloseFd(capture.fd);
@@ -266,9 +309,32 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
                      options.timeoutSeconds);
         return false;
     }
+    if (result.stopped) {
+        SetFormatted(message, messageSize, "The program %s was stopped.", QuotedForSentence(program).c_str());
+        return false;
+    }
     const std::string ending = ChildEndSentence(program, result);
     SetMessage(message, messageSize, ending);
     return ending.empty();
+}
+
+void BoundChild(ChildStop& stop, std::chrono::steady_clock::time_point deadline) {
+    std::lock_guard<std::mutex> hold(stop.lock);
+    stop.deadline = std::min(stop.deadline, deadline);
+}
+
+bool StopChild(ChildStop& stop) {
+    std::lock_guard<std::mutex> hold(stop.lock);
+    stop.stopped = true;
+    if (stop.running == 0) return false;
+    // Unreaped until its waiter takes it off this record, under this lock: the id is still the child's.
+    ::kill(stop.ownGroup ? -stop.running : stop.running, SIGKILL);
+    return true;
+}
+
+bool ChildStopped(ChildStop& stop) {
+    std::lock_guard<std::mutex> hold(stop.lock);
+    return stop.stopped;
 }
 
 std::string ChildEndSentence(const char* program, const ChildProcessResult& result) {

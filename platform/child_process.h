@@ -13,10 +13,15 @@
 //   StartDetachedChildProcess  start and return at once (desktop helpers such as xdg-open)
 //   DetachedChildEnded         how a detached child ended, asked without waiting
 //   ChildEndSentence           the sentence for a child that did not end with status 0
+//   ChildStop                  a child another thread bounds or ends (the window's end)
 #pragma once
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace tavrin::platform {
@@ -29,6 +34,29 @@ bool IsWithheldFromChildren(const char* entry);
 // Captured output beyond this many bytes per stream is dropped (counted in droppedOutputBytes).
 constexpr size_t kMaxChildOutputBytes = 1u << 20;
 
+// A child that another thread may have to end before it ends or times out: the program's end lets go of
+// the export that started it (the PDF's browser), and nothing it started may outlive the program. The
+// thread that runs the child (RunChildProcess with `stop`) notes it here while it runs; the other thread
+// brings its time-out forward (BoundChild: to what is left of the end's bound) or ends it at once, its
+// process group and all (StopChild). A child the waiting thread would start after StopChild is never
+// started. Either thread, any time, and neither waits: the window's thread may end a file chooser this way
+// as a close request comes, and the program may end right after. The record outlives both (held by what
+// they share).
+struct ChildStop {
+    std::mutex lock;
+    pid_t running = 0;    // the child while it runs, unreaped (its id cannot be taken by another meanwhile)
+    bool ownGroup = false;  // it leads a process group of its own: the group is ended with it
+    bool stopped = false;
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+};
+// The child is ended at `deadline` at the latest (a later one keeps the earlier).
+void BoundChild(ChildStop& stop, std::chrono::steady_clock::time_point deadline);
+// Ends the child now, its group with it, without a grace (SIGKILL), and every child RunChildProcess would
+// start with this record from now on: true when one was running. Never waits.
+bool StopChild(ChildStop& stop);
+// Whether StopChild was called on the record.
+bool ChildStopped(ChildStop& stop);
+
 // How RunChildProcess runs its child. A zeroed record ({}) waits without a limit, in the same
 // process group, with standard output and standard error inherited.
 struct ChildProcessOptions {
@@ -39,12 +67,14 @@ struct ChildProcessOptions {
     bool discardOutput;       // standard output goes to /dev/null (ignored when captureOutput is set)
     bool captureErrors;       // standard error is collected into ChildProcessResult::errorOutput
     bool discardErrors;       // standard error goes to /dev/null (ignored when captureErrors is set)
+    ChildStop* stop;          // may be null; another thread's bound or stop (the child ends at once then)
 };
 
 // How the child ended. Cleared by RunChildProcess before it starts the child.
 struct ChildProcessResult {
     bool started;               // posix_spawnp succeeded
     bool timedOut;              // the time-out ran out and the child (or its group) was ended
+    bool stopped;               // another thread ended it (or kept it from starting), or its bound came first
     bool exited;                // the child called exit(): exitCode holds its status
     int32_t exitCode;           // 0 to 255 when exited
     int32_t signalNumber;       // the signal that ended the child, else 0
@@ -56,7 +86,8 @@ struct ChildProcessResult {
 // Runs args[0] (looked up on PATH) with the null-terminated argument vector `args` and waits for
 // it. Returns true only when the child exited with status 0. On false, `message` holds one English
 // sentence ("The program %s could not be started.", "... did not finish within %d seconds and was
-// stopped.", "... ended with exit status %d.", "... was ended by signal %d."); `result` tells the
+// stopped.", "... was stopped.", "... ended with exit status %d.", "... was ended
+// by signal %d."); `result` tells the
 // details either way, so callers may word their own message. Blocks the calling thread.
 bool RunChildProcess(const char* const* args, const ChildProcessOptions& options, ChildProcessResult& result,
                      char* message, size_t messageSize);

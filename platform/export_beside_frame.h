@@ -3,15 +3,38 @@
 // outcome is said at a later frame, when it lands. The write holds everything it touches, so it may be
 // let go at the window's end and finish (or never finish) alone. One export is on its way at a time;
 // a second asked meanwhile is refused with a sentence (StillWritingSentence).
+//
+// What the write saw is noted as it goes (ExportSeen), as the mission's writers note theirs: the window's
+// end says from it what the chosen file holds when it lets the export go (ExportLeftSentence), and ends
+// the child the write started (the PDF's browser), which may run no longer than the end's bound
+// (BoundExportChild) and never outlives the program.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "platform/atomic_target.h"
+#include "platform/child_process.h"
+#include "platform/folders.h"
 #include "platform/read_beside_frame.h"
+#include "platform/write_left_words.h"
 
 namespace tavrin::platform {
+
+// What the export's thread saw, shared with the window's thread: the chosen file, as its writer noted
+// it (looked at before anything is written), and the child the write runs, if any.
+struct ExportSeen {
+    AtomicWriteNote file;
+    ChildStop child;
+};
+
+// How long the window's end waits, once it ended the child of an export it lets go, for the write's
+// thread to remove what the child wrote in its own temporary folder (milliseconds on a local disk); what
+// is left then goes at the next start (app/own_folders_sweep.h).
+constexpr double kStoppedChildTidySeconds = 0.1;
 
 // What a write came to: written, or not with the writer's sentence; once written, whether the desktop
 // was handed the file (when the caller hands it on beside the frame), or why not.
@@ -25,6 +48,7 @@ struct ExportWritten {
 // `kind` and `opening` are the caller's own: what the frame says of it when it lands.
 struct ExportBesideFrame {
     ReadBesideFramePtr<ExportWritten> job;
+    std::shared_ptr<ExportSeen> seen;  // while on its way: what its thread saw
     int32_t kind = 0;
     std::string opening;
 
@@ -55,12 +79,37 @@ inline std::string StillWritingSentence(const ExportBesideFrame& exporter) {
            " is still being written: ask again once it is done.";
 }
 
-// Starts `write(path)` beside the frame; the caller has checked that none is on its way.
+// The write beside the frame: `write(path, seen)` writes the chosen file noting it in `seen.file`, and
+// runs its child, if any, with `seen.child` as its stop.
+using ExportWrite = std::function<ExportWritten(const std::string& path, ExportSeen& seen)>;
+
+// Starts `write(path, seen)` beside the frame, in the folder it writes into made first and the file
+// looked at; the caller has checked that none is on its way.
 inline void StartExportBesideFrame(ExportBesideFrame& exporter, const std::string& path, int32_t kind,
-                                   std::string opening, std::function<ExportWritten(const std::string&)> write) {
+                                   std::string opening, ExportWrite write) {
     exporter.kind = kind;
     exporter.opening = std::move(opening);
-    exporter.job = StartReadBesideFrame<ExportWritten>(path, std::move(write));
+    exporter.seen = std::make_shared<ExportSeen>();
+    exporter.job = StartReadBesideFrame<ExportWritten>(
+        path, [write = std::move(write), seen = exporter.seen](const std::string& target) {
+            MakeFolderOf(target);
+            NoteFileBeforeWrite(&seen->file, target);
+            return write(target, *seen);
+        });
+}
+
+// The export on its way as the window's end leaves it after `passed` (engine::core::SecondsInWords):
+// "The export to "name" may not be kept: ..." and what its file holds, as its writer saw it.
+inline std::string ExportLeftSentence(const ExportBesideFrame& exporter, const std::string& passed) {
+    if (!exporter.job || !exporter.seen) return "";
+    return WriteLeftSentence("The export to " + engine::core::QuotedForSentence(ExportFileName(exporter.job->path)),
+                             exporter.seen->file, passed);
+}
+
+// The window's end began: the export's child may run no later than `deadline` (what is left of the
+// end's bound), when it is ended, and the export fails with it.
+inline void BoundExportChild(ExportBesideFrame& exporter, std::chrono::steady_clock::time_point deadline) {
+    if (exporter.job && exporter.seen) BoundChild(exporter.seen->child, deadline);
 }
 
 // Once a frame: true with the outcome and the path once the export has landed (it is then no longer
@@ -69,6 +118,7 @@ inline bool TakeLandedExport(ExportBesideFrame& exporter, ExportWritten& written
     if (!exporter.job || !TakeFinishedRead(*exporter.job, written)) return false;
     path = exporter.job->path;
     exporter.job.reset();  // finished: its thread has only to return
+    exporter.seen.reset();
     return true;
 }
 
@@ -77,9 +127,11 @@ inline void WaitForExport(ExportBesideFrame& exporter) {
     if (exporter.job) JoinRead(*exporter.job);
 }
 
-// Lets an export still on its way go to its thread, saying so in the log (the file may then never be
-// written; its temporary file is never renamed over the name chosen); one that has landed is freed.
-// `closing`: the program ends now, else the window only left what asked for it (the write goes on).
+// Lets an export still on its way go to its thread, saying so in the log, with what the file holds as its
+// writer saw it (the file may then never be written; its temporary file is never renamed over the name
+// chosen); one that has landed is freed. `closing`: the program ends now: the child the write runs is
+// ended, group and all, and its thread is given kStoppedChildTidySeconds to remove what the child wrote;
+// else the window only left what asked for it (the write goes on).
 inline void LetExportGo(ExportBesideFrame& exporter, bool closing = false) {
     if (!exporter.job) return;
     bool landed = false;
@@ -87,19 +139,31 @@ inline void LetExportGo(ExportBesideFrame& exporter, bool closing = false) {
         std::lock_guard<std::mutex> hold(exporter.job->lock);
         landed = exporter.job->done;
     }
-    if (!landed && closing)
-        std::fprintf(stderr, "[Files] The export to %s had not finished when Tavrin closed; that file may not be written.\n",
-                     engine::core::QuotedForSentence(exporter.job->path).c_str());
-    else if (!landed)
+    if (!landed && closing && exporter.seen && StopChild(exporter.seen->child)) {
+        const auto tidied = std::chrono::steady_clock::now() +
+                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                std::chrono::duration<double>(kStoppedChildTidySeconds));
+        landed = WaitForReadUntil(*exporter.job, tidied);
+        std::fprintf(stderr, "[Files] The export to %s had not finished when Tavrin closed: the program it ran was ended%s\n",
+                     engine::core::QuotedForSentence(exporter.job->path).c_str(),
+                     landed ? ", and nothing of it was written." : "; what it left is removed at the next start.");
+    } else if (!landed && closing) {
+        std::fprintf(stderr, "[Files] The export to %s had not finished when Tavrin closed.%s\n",
+                     engine::core::QuotedForSentence(exporter.job->path).c_str(),
+                     exporter.seen ? FileFateWords("file", FileFateOf(exporter.seen->file)).c_str() : "");
+    } else if (!landed) {
         std::fprintf(stderr, "[Files] The export to %s had not finished when its screen was left; it is written on alone.\n",
                      engine::core::QuotedForSentence(exporter.job->path).c_str());
+    }
     LeaveRead(exporter.job);
+    exporter.seen.reset();
 }
 
 inline ExportBesideFrame& ExportBesideFrame::operator=(ExportBesideFrame&& other) noexcept {
     if (this == &other) return *this;
     LetExportGo(*this);
     job = std::move(other.job);
+    seen = std::move(other.seen);
     kind = other.kind;
     opening = std::move(other.opening);
     return *this;

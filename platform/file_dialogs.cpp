@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/child_process.h"
+#include "platform/folders.h"
 #include "platform/native_window.h"
 #include "platform/text_convert.h"
 
@@ -64,14 +65,17 @@ void AddOwnerArguments(const FileDialogRequest& request, std::vector<std::string
     args.push_back("--attach=" + std::to_string(request.parentWindow));
 }
 
-// Runs zenity with `args`; true when it exited with 0, its standard output then in `output`.
-bool RunZenity(const std::vector<std::string>& args, std::string& output) {
+// Runs zenity with `args`; true when it exited with 0, its standard output then in `output`. Ending it
+// through `stop` ends whatever it started too, as its process group.
+bool RunZenity(const std::vector<std::string>& args, ChildStop* stop, std::string& output) {
     std::vector<const char*> argv;
     for (const std::string& arg : args) argv.push_back(arg.c_str());
     argv.push_back(nullptr);
     ChildProcessOptions options{};
+    options.ownProcessGroup = true;
     options.captureOutput = true;
     options.discardErrors = true;  // GTK's warnings are not ours to show
+    options.stop = stop;
     ChildProcessResult result;
     char message[256];
     if (!RunChildProcess(argv.data(), options, result, message, sizeof message)) return false;
@@ -79,14 +83,14 @@ bool RunZenity(const std::vector<std::string>& args, std::string& output) {
     return true;
 }
 
-bool ConfirmReplace(const FileDialogRequest& request, const std::string& path) {
+bool ConfirmReplace(const FileDialogRequest& request, const std::string& path, ChildStop* stop) {
     std::vector<std::string> args = {"zenity", "--question", "--no-markup"};
     if (!request.title.empty()) args.push_back("--title=" + request.title);
     args.push_back("--text=" + fs::path(path).filename().string() +
                    " already exists.\nDo you want to replace it?");
     AddOwnerArguments(request, args);
     std::string ignored;
-    return RunZenity(args, ignored);
+    return RunZenity(args, stop, ignored);
 }
 
 // Cuts UTF-8 text to at most `units` UTF-16 units without splitting a character.
@@ -100,9 +104,7 @@ std::string CutToWideUnits(const char* text, size_t units) {
     return WideToUtf8(std::u16string_view(wide).substr(0, cut));
 }
 
-// The dialogs the two calls use; null means the desktop's. Installed by tests and developer routes,
-// read and written on the main thread only.
-FileDialogs* g_installedFileDialogs = nullptr;
+bool Ended(ChildStop* stop) { return stop != nullptr && ChildStopped(*stop); }
 
 }  // namespace
 
@@ -149,71 +151,62 @@ bool FileNameHasExtension(const std::string& path) {
     return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
 }
 
-bool ZenityFileDialogs::Choose(const FileDialogRequest& request, std::string& path) {
+FileChooserAnswer RunFileChooser(const FileDialogRequest& request, ChildStop* stop) {
+    FileChooserAnswer answer;
     FileDialogRequest current = request;
-    for (int round = 0; round < kMaxSaveRounds; ++round) {
+    // The folder the program names for the file, made where it is missing: on a fresh home the chooser
+    // would otherwise start elsewhere, and the name it proposes would land outside it.
+    if (!request.documentsFolder.empty())
+        current.initialFolder = DocumentsFolder(request.documentsFolder.c_str()).string();
+    for (int round = 0; round < kMaxSaveRounds && !Ended(stop); ++round) {
         std::string chosen;
-        if (!RunZenity(ZenityFileSelectionArguments(current), chosen)) return false;  // cancelled or failed
+        if (!RunZenity(ZenityFileSelectionArguments(current), stop, chosen)) return answer;  // cancelled or failed
         if (!chosen.empty() && chosen.back() == '\n') chosen.pop_back();
-        if (chosen.empty()) return false;
+        if (chosen.empty() || Ended(stop)) return answer;
         if (!request.save) {
             std::error_code error;
-            if (!fs::is_regular_file(chosen, error)) return false;
-            path = chosen;
-            return true;
+            if (!fs::is_regular_file(chosen, error) || Ended(stop)) return answer;
+            answer.chosen = true;
+            answer.path = chosen;
+            return answer;
         }
         if (!request.defaultExtension.empty() && !FileNameHasExtension(chosen)) {
             // The chooser confirmed the name as typed; the name we will really write gets its own
             // question when it exists.
             chosen += "." + request.defaultExtension;
             std::error_code error;
-            if (fs::exists(chosen, error) && !ConfirmReplace(request, chosen)) {
+            if (fs::exists(chosen, error) && !ConfirmReplace(request, chosen, stop)) {
                 current.initialFolder = fs::path(chosen).parent_path().string();
                 current.defaultFileName = fs::path(chosen).filename().string();
                 continue;
             }
         }
-        path = chosen;
-        return true;
+        if (Ended(stop)) return answer;
+        answer.chosen = true;
+        answer.path = chosen;
+        return answer;
     }
-    return false;
+    return answer;
 }
 
-void SetFileDialogs(FileDialogs* dialogs) { g_installedFileDialogs = dialogs; }
-
-FileDialogs& CurrentFileDialogs() {
-    static ZenityFileDialogs desktop;
-    return g_installedFileDialogs ? *g_installedFileDialogs : desktop;
-}
-
-bool ShowOpenFileDialog(GLFWwindow* window, const char* title, const char* filterName, const char* filterPattern,
-                        const char* initialFolder, std::string& path) {
+FileDialogRequest OpenFileRequest(GLFWwindow* window, const char* title, const char* filterName,
+                                  const char* filterPattern, const char* initialFolder) {
     FileDialogRequest request{};
     request.title = OrDefault(title, "");
     request.filters = FileFilterPairs(filterName, filterPattern);
     request.initialFolder = OrDefault(initialFolder, "");
     request.parentWindow = X11WindowId(window);
-    std::string chosen;
-    if (!CurrentFileDialogs().Choose(request, chosen) || chosen.empty()) return false;
-    path = chosen;
-    return true;
+    return request;
 }
 
-bool ShowSaveFileDialog(GLFWwindow* window, const char* title, const char* filterName, const char* filterPattern,
-                        const char* defaultExtension, const char* initialFolder, const char* defaultFileName,
-                        std::string& path) {
-    FileDialogRequest request{};
+FileDialogRequest SaveFileRequest(GLFWwindow* window, const char* title, const char* filterName,
+                                  const char* filterPattern, const char* defaultExtension, const char* initialFolder,
+                                  const char* defaultFileName) {
+    FileDialogRequest request = OpenFileRequest(window, title, filterName, filterPattern, initialFolder);
     request.save = true;
-    request.title = OrDefault(title, "");
-    request.filters = FileFilterPairs(filterName, filterPattern);
     request.defaultExtension = OrDefault(defaultExtension, "");
-    request.initialFolder = OrDefault(initialFolder, "");
     request.defaultFileName = CutToWideUnits(defaultFileName, kMaxDialogFileNameUnits);
-    request.parentWindow = X11WindowId(window);
-    std::string chosen;
-    if (!CurrentFileDialogs().Choose(request, chosen) || chosen.empty()) return false;
-    path = chosen;
-    return true;
+    return request;
 }
 
 }  // namespace tavrin::platform

@@ -1,16 +1,16 @@
-// File open and save dialogs, and the filter text they show.
+// File open and save dialogs (the desktop's file chooser), and the filter text they show.
 //
-// The dialogs are modal over the main window and return the chosen path as UTF-8. They run through
-// a small interface, FileDialogs: the desktop implementation shows zenity's GTK file chooser (as a
-// child process with an argument vector); tests and developer routes install a scripted one with
-// SetFileDialogs so no window ever needs a person to answer it.
+// The chooser is zenity's GTK file chooser, a child process started with an argument vector and
+// owned by the main window. It runs beside the frame (platform/file_chooser.h): RunFileChooser waits
+// for the engineer and looks at the chosen file, which only a thread beside the frame may do. Tests put
+// a stand-in program first on PATH under zenity's name (tests/platform/stand_in_chooser.h), so the
+// code that runs is this very code.
 //
 // Index:
 //   FileFilterPair, FileFilterPairs, BuildFileFilter   the named filter and "All Files (*.*)"
-//   FileDialogRequest, FileDialogs                     the seam
-//   ZenityFileDialogs                                  the desktop implementation
-//   SetFileDialogs, CurrentFileDialogs                 which implementation the two calls use
-//   ShowOpenFileDialog, ShowSaveFileDialog             what the screens call
+//   FileDialogRequest, OpenFileRequest, SaveFileRequest what a chooser is asked
+//   ZenityFileSelectionArguments                       the chooser's command line
+//   FileChooserAnswer, RunFileChooser                  one chooser run to its answer, beside the frame
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -41,59 +41,55 @@ std::vector<FileFilterPair> FileFilterPairs(const char* name, const char* patter
 // the whole ended by one more zero unit.
 std::u16string BuildFileFilter(const char* name, const char* pattern);
 
-// [SECTION] The seam
+// [SECTION] The request
 
-// Everything a dialog is asked. Texts are UTF-8; empty means "the dialog's default".
+// Everything a chooser is asked. Texts are UTF-8; empty means "the chooser's default".
 struct FileDialogRequest {
-    bool save;                            // save dialog (else open)
+    bool save;                            // save chooser (else open)
     std::string title;
     std::vector<FileFilterPair> filters;  // from FileFilterPairs
     std::string defaultExtension;         // save: appended (with a dot) to a name chosen without one
     std::string initialFolder;
+    // A sub-folder of the application's documents folder (platform::kScenariosFolder, ...) to start in,
+    // in place of initialFolder: named, and made when missing, by the chooser's thread before the
+    // chooser is shown, so that the folder the program names is where the engineer starts.
+    std::string documentsFolder;
     std::string defaultFileName;          // save: already cut to kMaxDialogFileNameUnits
     uint64_t parentWindow;                // X11 window id of the owner; 0 for none
 };
 
-class FileDialogs {
-public:
-    virtual ~FileDialogs() = default;
-    // Asks the engineer. True with `path` set to the chosen path; false when the engineer cancelled
-    // or the dialog could not be shown, `path` then untouched.
-    virtual bool Choose(const FileDialogRequest& request, std::string& path) = 0;
-};
+// The open chooser over `window` (may be null): its filters, starting in `initialFolder` (may be null).
+FileDialogRequest OpenFileRequest(GLFWwindow* window, const char* title, const char* filterName,
+                                  const char* filterPattern, const char* initialFolder);
+// The save chooser over `window` (may be null), offering `defaultFileName` (cut to 259 UTF-16 units)
+// in `initialFolder` (may be null).
+FileDialogRequest SaveFileRequest(GLFWwindow* window, const char* title, const char* filterName,
+                                  const char* filterPattern, const char* defaultExtension, const char* initialFolder,
+                                  const char* defaultFileName);
 
-// The desktop's dialogs through zenity. Open accepts only an existing file; save asks before an
-// existing file is replaced (the name with the default extension appended included) and only lets
-// the engineer pick a folder that exists. The working directory never changes (zenity is another
-// process).
-class ZenityFileDialogs final : public FileDialogs {
-public:
-    bool Choose(const FileDialogRequest& request, std::string& path) override;
-};
-
-// The zenity command line of a request (argv without the terminating null), for the dialog itself.
+// The zenity command line of a request (argv without the terminating null), for the chooser itself.
 std::vector<std::string> ZenityFileSelectionArguments(const FileDialogRequest& request);
 
 // True when the last component of `path` has an extension ("a.json"; not "a", "a." or ".hidden").
 bool FileNameHasExtension(const std::string& path);
 
-// [SECTION] Which dialogs run
+// [SECTION] The chooser's run
 
-// Makes ShowOpenFileDialog and ShowSaveFileDialog use `dialogs` (null: back to zenity). The caller
-// keeps `dialogs` alive while it is installed. Main thread only, like the dialogs themselves.
-void SetFileDialogs(FileDialogs* dialogs);
-FileDialogs& CurrentFileDialogs();
+// What a chooser came to.
+struct FileChooserAnswer {
+    bool chosen = false;  // the engineer chose a file: `path` holds it
+    std::string path;     // open: an existing regular file; save: the confirmed target (the default
+                          // extension appended to a name chosen without one)
+};
 
-// [SECTION] The calls
+struct ChildStop;
 
-// The open dialog over `window` (may be null). True with `path` = the chosen existing file.
-bool ShowOpenFileDialog(GLFWwindow* window, const char* title, const char* filterName, const char* filterPattern,
-                        const char* initialFolder, std::string& path);
-
-// The save dialog over `window` (may be null), offering `defaultFileName` (cut to 259 UTF-16 units)
-// in `initialFolder`. True with `path` = the confirmed target.
-bool ShowSaveFileDialog(GLFWwindow* window, const char* title, const char* filterName, const char* filterPattern,
-                        const char* defaultExtension, const char* initialFolder, const char* defaultFileName,
-                        std::string& path);
+// Shows the chooser and waits for the engineer: on a thread beside the frame only, since it waits for
+// the engineer and looks at the chosen file, on a disk that may not answer. Open accepts only an
+// existing regular file; save asks before an existing file is replaced (the name with the default
+// extension appended included) and only lets the engineer pick a folder that exists. Not chosen when
+// the engineer cancelled, the chooser could not be shown, or it was ended through `stop` (may be
+// null; StopChild), which ends it with its process group. The working directory never changes.
+FileChooserAnswer RunFileChooser(const FileDialogRequest& request, ChildStop* stop);
 
 }  // namespace tavrin::platform

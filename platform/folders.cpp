@@ -177,9 +177,9 @@ bool RememberedDocumentsFolder(const char* subfolder, fs::path& folder) {
     return true;
 }
 
-fs::path DialogStartFolder(const char* subfolder) {
-    fs::path folder;
-    return KnownDocumentsFolder(subfolder, folder) ? folder : HomeFolder();
+void MakeFolderOf(const std::string& filePath) {
+    const fs::path folder = fs::path(filePath).parent_path();
+    if (!folder.empty()) Created(folder);
 }
 
 fs::path AppDataFolder() {

@@ -59,10 +59,11 @@ bool KnownDocumentsFolder(const char* subfolder, std::filesystem::path& folder);
 // (DocumentsFolderName there) and leaves it remembered.
 bool RememberedDocumentsFolder(const char* subfolder, std::filesystem::path& folder);
 
-// The folder a file dialog opened on the window's thread starts in: the remembered documents
-// sub-folder (KnownDocumentsFolder), the home folder while its name is being found. Makes nothing: a
-// folder not yet made is made by what is first saved into it.
-std::filesystem::path DialogStartFolder(const char* subfolder);
+// Makes the folder the file `filePath` is to be written into, and every missing folder above it, as
+// every writer of the engineer's files does before it writes: the folder the program named to the
+// engineer may not have been made yet. Waits for the disk: beside the frame only. A folder that cannot
+// be made is left for the write to say why.
+void MakeFolderOf(const std::string& filePath);
 
 // "$XDG_CONFIG_HOME/Tavrin OVL" (default "~/.config/Tavrin OVL"), named only: the disk is not asked
 // (the window's thread asks for it at start-up, where a home folder that does not answer must not hold

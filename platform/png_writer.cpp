@@ -18,7 +18,7 @@ constexpr const char* kNotWritten = "The picture could not be written.";
 }  // namespace
 
 bool WritePng(const std::filesystem::path& path, int32_t width, int32_t height, const uint8_t* rgba, char* message,
-              size_t messageSize) {
+              size_t messageSize, AtomicWriteNote* note) {
     if (!rgba || width <= 0 || height <= 0) {
         SetMessage(message, messageSize, kNoPicture);
         return false;
@@ -43,7 +43,7 @@ bool WritePng(const std::filesystem::path& path, int32_t width, int32_t height, 
         return false;
     }
     std::string reason;
-    if (!TryWriteFileAtomically(path.string(), encoded, reason)) {
+    if (!TryWriteFileAtomically(path.string(), encoded, reason, note)) {
         SetMessage(message, messageSize, std::string(kNotWritten) + " " + reason);
         return false;
     }

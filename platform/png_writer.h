@@ -6,6 +6,8 @@
 
 namespace tavrin::platform {
 
+struct AtomicWriteNote;
+
 // Writes width x height RGBA pixels (4 bytes each, rows top first, no padding) to `path` as an
 // opaque 8-bit RGB PNG: the alpha bytes are ignored. The file is written to a temporary file in the
 // same folder and renamed over the target, so an existing file is either replaced whole or kept.
@@ -14,7 +16,8 @@ namespace tavrin::platform {
 //   "Windows' image support could not be started."      the encoder could not be prepared (this
 //                                                        wording is what the screens show for it)
 //   "The picture could not be written. Check that the folder can be written to."
+// `note`, when given, is told what stood at `path` and how far the write went (atomic_target.h).
 bool WritePng(const std::filesystem::path& path, int32_t width, int32_t height, const uint8_t* rgba, char* message,
-              size_t messageSize);
+              size_t messageSize, AtomicWriteNote* note = nullptr);
 
 }  // namespace tavrin::platform

@@ -181,16 +181,14 @@ WriteOutcome SaveHere(SettingsSave& save, const SharedSettings& shared, UnreadSt
     return TakeInLanded(save, shared, unreadStart, reason);
 }
 
-// True when the save's writer saw no file there before it (a failed save then leaves none, not a
-// previous one).
-bool FoundNoFile(const SettingsSave& save) {
-    return platform::ReadWriteNote(save.note).before == platform::AtomicBefore_Missing;
-}
+// What the save's writer saw there before it wrote (platform::AtomicFileBefore): a file, none, or
+// nothing it could tell (its look failed, or it never looked), which a failed save then says as such.
+int32_t SeenBefore(const SettingsSave& save) { return platform::ReadWriteNote(save.note).before; }
 
 // Says how a save of the process's settings file ended. `fromFrame`: a save the frame asked for, which
-// waited for another window's lock only briefly and is tried again at a later frame. `noneBefore`: its
-// writer found no file there.
-void SayOutcome(WriteOutcome outcome, const std::string& reason, bool fromFrame, bool noneBefore) {
+// waited for another window's lock only briefly and is tried again at a later frame. `before`: what its
+// writer saw there (platform::AtomicFileBefore).
+void SayOutcome(WriteOutcome outcome, const std::string& reason, bool fromFrame, int32_t before) {
     g_saveOwed = false;
     // Held back for a file being put in place: tried again once the file is read in (or gone).
     if (g_saveHeldBack) {
@@ -218,10 +216,11 @@ void SayOutcome(WriteOutcome outcome, const std::string& reason, bool fromFrame,
         return;
     }
     // The window says it while it stands; the log, once for each new reason.
-    g_unsavedSentence = "The settings file " + QuotedForSentence(g_settingsPath) + " could not be written; " +
-                        (noneBefore ? "there was none there before, and none is there now. "
-                                    : "the previous one is kept. ") +
-                        reason;
+    const char* stands = before == platform::AtomicBefore_Stood    ? "the previous one is kept. "
+                         : before == platform::AtomicBefore_Missing ? "there was none there before, and none is there now. "
+                                                                    : "whether a file stands there cannot be told: it could "
+                                                                      "not be looked at. ";
+    g_unsavedSentence = "The settings file " + QuotedForSentence(g_settingsPath) + " could not be written; " + stands + reason;
     if (reason == g_failureSaid) return;
     g_failureSaid = reason;
     std::fprintf(stderr, "[Tavrin] %s\n", g_unsavedSentence.c_str());
@@ -300,9 +299,9 @@ void TendSaveBesideFrame() {
     if (stage != SettingsSaveStage_Landed) return;
     std::string reason;
     const WriteOutcome outcome = TakeInLanded(save, g_shared, &g_unreadStart, reason);
-    const bool noneBefore = FoundNoFile(save);
+    const int32_t before = SeenBefore(save);
     g_save.reset();
-    SayOutcome(outcome, reason, true, noneBefore);
+    SayOutcome(outcome, reason, true, before);
 }
 
 // A save the frame asks for: its disk work beside the frame. Not while the read tried again beside the
@@ -322,7 +321,7 @@ void StartSaveBesideFrame() {
     }
     std::string reason;
     const WriteOutcome outcome = SaveHere(*save, g_shared, &g_unreadStart, reason);
-    SayOutcome(outcome, reason, true, FoundNoFile(*save));
+    SayOutcome(outcome, reason, true, SeenBefore(*save));
 }
 
 // The save beside the frame brought to its end here (at exit, or when the file changes), its read
@@ -338,11 +337,11 @@ bool FinishSaveBesideFrame(Deadline deadline) {
     }
     std::string reason;
     const WriteOutcome outcome = TakeInLanded(save, g_shared, &g_unreadStart, reason);
-    const bool noneBefore = FoundNoFile(save);
+    const int32_t before = SeenBefore(save);
     g_save.reset();
     // A frame's save the lock was kept from is tried again with the whole wait by the caller.
     if (outcome == WriteOutcome_LockKept) return false;
-    SayOutcome(outcome, reason, false, noneBefore);
+    SayOutcome(outcome, reason, false, before);
     return answeredNow && (outcome == WriteOutcome_Written || outcome == WriteOutcome_Unconfirmed);
 }
 
@@ -617,7 +616,7 @@ void SayEndUnsaved(const char* why) {
 // One save at exit: its disk's part on a thread of its own, which this thread waits for only until
 // `deadline`; it keeps the lock through the merge, made here at once. False when the deadline came
 // first: it is said and left, and the window closes without it.
-bool SaveAtExit(Deadline deadline, WriteOutcome& outcome, std::string& reason, bool& noneBefore) {
+bool SaveAtExit(Deadline deadline, WriteOutcome& outcome, std::string& reason, int32_t& before) {
     SettingsSavePtr save = NewSettingsSave(g_settingsPath, platform::kFileLockWaitSeconds);
     reason.clear();
     save->keepLockThroughMerge = true;
@@ -625,7 +624,7 @@ bool SaveAtExit(Deadline deadline, WriteOutcome& outcome, std::string& reason, b
     ImGui::GetIO().WantSaveIniSettings = false;
     if (!StartSettingsSaveBesideFrame(*save)) {
         outcome = SaveHere(*save, g_shared, &g_unreadStart, reason);
-        noneBefore = FoundNoFile(*save);
+        before = SeenBefore(*save);
         return true;
     }
     bool answered = false;
@@ -634,7 +633,7 @@ bool SaveAtExit(Deadline deadline, WriteOutcome& outcome, std::string& reason, b
         return false;
     }
     outcome = TakeInLanded(*save, g_shared, &g_unreadStart, reason);
-    noneBefore = FoundNoFile(*save);
+    before = SeenBefore(*save);
     return true;
 }
 
@@ -665,7 +664,7 @@ void SaveSettingsFileNow() {
     if (!TakeRetriedReadBy(deadline)) return SayEndUnsaved(readHung.c_str());
     std::string reason;
     WriteOutcome outcome = WriteOutcome_NotWritten;
-    bool noneBefore = false;
+    int32_t before = platform::AtomicBefore_Unknown;
     // A file being put in place, owed its read, is read again until it has stood still, and read in
     // before the save; one the save finds put there since is waited for the same way.
     for (;;) {
@@ -674,11 +673,11 @@ void SaveSettingsFileNow() {
         if (still == StillWait_Moving)
             return SayEndUnsaved(("another program is still writing it: it did not stand still for 2 seconds within " +
                                   within + ", so it is not written over.").c_str());
-        if (!SaveAtExit(deadline, outcome, reason, noneBefore)) return;
+        if (!SaveAtExit(deadline, outcome, reason, before)) return;
         if (!g_saveHeldBack) break;
         g_saveHeldBack = false;
     }
-    SayOutcome(outcome, reason, false, noneBefore);
+    SayOutcome(outcome, reason, false, before);
 }
 
 void SetExitSaveSeconds(double seconds, double aloneSeconds) {
@@ -697,6 +696,13 @@ void BeginWindowEnd(std::chrono::steady_clock::time_point since, double roomSeco
 void CallOffWindowEnd() {
     g_endBegan.reset();
     g_endAlone = false;
+}
+
+bool WindowEndBegan(std::chrono::steady_clock::time_point& since, bool& alone) {
+    if (!g_endBegan) return false;
+    since = *g_endBegan;
+    alone = g_endAlone;
+    return true;
 }
 
 void BeginWindowEndAlone() {

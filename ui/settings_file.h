@@ -167,6 +167,10 @@ double ExitSaveSeconds();
 // Main thread only.
 void BeginWindowEnd(std::chrono::steady_clock::time_point since, double roomSeconds = 0);
 void CallOffWindowEnd();
+// Whether the window's end began (BeginWindowEnd, BeginWindowEndAlone, not called off): `since` then
+// holds where its bound runs from, and `alone` whether the engineer quit without waiting for the writes
+// on their way. Main thread only.
+bool WindowEndBegan(std::chrono::steady_clock::time_point& since, bool& alone);
 // The engineer quit without waiting for the mission's writes, left on their way once they had the
 // end's bound: the saves at the end get kExitSaveAloneSeconds of their own from now, and one not
 // landed by then is said with that cause. Forgotten as above. Main thread only.
@@ -191,7 +195,9 @@ void SetSettingsEndClock(SettingsEndClock clock);
 const std::string& UnreadSettingsSentence();
 // While the latest save of the file failed (a full disk, a file that could not be read, another window's
 // lock kept from it kFileLockWaitSeconds) and no save has written it since: the sentence the log gave of
-// it ("The settings file <path> could not be written; the previous one is kept. The disk is full.").
+// it ("The settings file <path> could not be written; the previous one is kept. The disk is full.";
+// "...; there was none there before, and none is there now. ..." when its writer saw none; "...; whether
+// a file stands there cannot be told: it could not be looked at. ..." when its look at the file failed).
 // After a start that could not read the file, it goes too once the file is read in (its save is then
 // asked for again). Empty otherwise: the screens say it while it stands (at exit, where no window
 // remains, the log alone says it).

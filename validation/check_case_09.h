@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace tavrin::platform {
+struct AtomicWriteNote;
+}
+
 namespace tavrin::validation {
 
 constexpr int kCheckCaseColumnCount = 17;
@@ -80,7 +84,9 @@ std::string ReferenceShortName(const ReferenceTable& table);
 bool CompareCheckCase(const std::vector<CheckCaseSample>& samples, const std::vector<ReferenceTable>& tables,
                       CheckCaseResult& result);
 
-// Writes the run's samples in the reference files' columns and units; creates the folder.
-bool WriteCheckCaseResults(const std::string& path, const CheckCaseResult& result, std::string& error);
+// Writes the run's samples in the reference files' columns and units; creates the folder. `note`, when
+// given, is told what stood at `path` and how far the write went (platform/atomic_target.h).
+bool WriteCheckCaseResults(const std::string& path, const CheckCaseResult& result, std::string& error,
+                           platform::AtomicWriteNote* note = nullptr);
 
 }  // namespace tavrin::validation

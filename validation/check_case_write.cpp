@@ -9,7 +9,8 @@
 
 namespace tavrin::validation {
 
-bool WriteCheckCaseResults(const std::string& path, const CheckCaseResult& result, std::string& error) {
+bool WriteCheckCaseResults(const std::string& path, const CheckCaseResult& result, std::string& error,
+                           platform::AtomicWriteNote* note) {
     error.clear();
     const size_t separator = path.find_last_of("/\\");
     if (separator != std::string::npos) {
@@ -33,7 +34,7 @@ bool WriteCheckCaseResults(const std::string& path, const CheckCaseResult& resul
         text += '\n';
     }
     char message[256];
-    if (!platform::WriteFileAtomically(path, text, message, sizeof message)) {
+    if (!platform::WriteFileAtomically(path, text, message, sizeof message, note)) {
         std::error_code ec;
         const std::filesystem::path parent = std::filesystem::path(path).parent_path();
         const bool folderMissing = !parent.empty() && !std::filesystem::is_directory(parent, ec);

@@ -13,7 +13,7 @@ namespace tavrin::validation {
 namespace {
 
 // Writes the report whole through a temporary file; the folder must exist already.
-bool WriteReport(const std::string& path, const std::string& text, std::string& error) {
+bool WriteReport(const std::string& path, const std::string& text, std::string& error, platform::AtomicWriteNote* note) {
     error.clear();
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     std::error_code ec;
@@ -24,7 +24,7 @@ bool WriteReport(const std::string& path, const std::string& text, std::string& 
         return false;
     }
     char message[256];
-    if (!platform::WriteFileAtomically(path, text, message, sizeof message)) {
+    if (!platform::WriteFileAtomically(path, text, message, sizeof message, note)) {
         error = "failed while writing: " + engine::core::QuotedForSentence(path);
         return false;
     }
@@ -57,7 +57,8 @@ std::string FormatEpochUtc(const engine::ephemeris::CalendarTime& time) {
     return buffer;
 }
 
-bool WriteBenchmarkCsv(const std::string& path, const std::vector<BenchmarkResult>& results, std::string& error) {
+bool WriteBenchmarkCsv(const std::string& path, const std::vector<BenchmarkResult>& results, std::string& error,
+                       platform::AtomicWriteNote* note) {
     std::string text = "object,time_s,radial_error_m,intrack_error_m,crosstrack_error_m,total_error_m\n";
     for (const BenchmarkResult& result : results) {
         for (const BenchmarkRow& row : result.rows) {
@@ -69,11 +70,11 @@ bool WriteBenchmarkCsv(const std::string& path, const std::vector<BenchmarkResul
             text += '\n';
         }
     }
-    return WriteReport(path, text, error);
+    return WriteReport(path, text, error, note);
 }
 
 bool WriteForwardPredictionCsv(const std::string& path, const std::vector<ForwardPredictionResult>& results,
-                               std::string& error) {
+                               std::string& error, platform::AtomicWriteNote* note) {
     std::string text =
         "object,time_s,truth_altitude_m,tavrin_altitude_error_m,tavrin_radial_error_m,tavrin_intrack_error_m,"
         "tavrin_crosstrack_error_m,tavrin_total_error_m,tavrin_unwrapped_phase_error_m,sgp4_altitude_error_m,"
@@ -91,10 +92,11 @@ bool WriteForwardPredictionCsv(const std::string& path, const std::vector<Forwar
             text += '\n';
         }
     }
-    return WriteReport(path, text, error);
+    return WriteReport(path, text, error, note);
 }
 
-bool WriteVettingCsv(const std::string& path, const VettingResult& vetting, std::string& error) {
+bool WriteVettingCsv(const std::string& path, const VettingResult& vetting, std::string& error,
+                     platform::AtomicWriteNote* note) {
     std::string text = "from_epoch_utc,to_epoch_utc,elapsed_days,mean_motion_delta_rev_per_day,rate_rev_per_day2,"
                        "flagged_as_jump\n";
     const size_t count = vetting.dailySamples.size();
@@ -109,7 +111,7 @@ bool WriteVettingCsv(const std::string& path, const VettingResult& vetting, std:
         }
         text += pair.flagged ? ",true\n" : ",false\n";
     }
-    return WriteReport(path, text, error);
+    return WriteReport(path, text, error, note);
 }
 
 }  // namespace tavrin::validation

@@ -134,8 +134,7 @@ bool StartCheckCase09(ValidationSession& session) {
     return session.checkCaseOk;
 }
 
-std::string ValidationReportPath(const std::string& objectName, const std::string& reportName) {
-    const std::filesystem::path folder = platform::DialogStartFolder(platform::kValidationReportsFolder);
+std::string ValidationReportName(const std::string& objectName, const std::string& reportName) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -144,7 +143,7 @@ std::string ValidationReportPath(const std::string& objectName, const std::strin
     const std::string object = objectName.empty() ? "object" : ui::SafeExportName(objectName.c_str());
     char name[192];
     std::snprintf(name, sizeof name, "%s_%s_%s.csv", object.c_str(), report.c_str(), stamp.c_str());
-    return (folder / name).string();
+    return name;
 }
 
 }  // namespace tavrin::validation

@@ -3,11 +3,14 @@
 // Nothing in it is saved. Every command runs synchronously on the main thread, but for the CSV exports,
 // written beside the frame, and the TLE file the engineer chooses to import, read beside the frame.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/tle/tle.h"
+
 #include "platform/export_beside_frame.h"
+#include "platform/file_chooser.h"
 #include "platform/read_beside_frame.h"
 #include "ui/help_about.h"
 #include "validation/check_case_run.h"
@@ -55,6 +58,16 @@ struct ValidationSession {
     bool checkCaseOk = false;
     // The TLE file chosen to import, read beside the frame; null when none is on its way.
     platform::ReadBesideFramePtr<TleHistoryRead> importing;
+    // The file chooser up beside the frame (its purpose a ValidationChooser), and the export's writer,
+    // holding its copy of the result, that waits for the file chosen.
+    platform::FileChooser chooser;
+    std::function<bool(const std::string& path, std::string& error, platform::AtomicWriteNote* note)> exportWaiting;
+};
+
+// What the Validation Center's chooser was asked for.
+enum ValidationChooser : int32_t {
+    ValidationChooser_Import = 1,  // IMPORT TLE: a TLE file to read
+    ValidationChooser_Export = 2,  // an EXPORT: where its CSV is written
 };
 
 void InitValidationSession(ValidationSession& session);
@@ -79,9 +92,8 @@ bool PredictFromTleHistory(ValidationSession& session);
 // NASA check case 09 from the reference files in data/checkcases/nasa/atmos_09 beside the executable.
 bool StartCheckCase09(ValidationSession& session);
 
-// "<object>_<report>_<YYYYmmdd_HHMMSS>.csv" in the "Validation Reports" documents folder: what the
-// export's save dialog offers, named only (platform::DialogStartFolder: the home folder while the
-// documents folder's name is being found); the folder may not exist yet.
-std::string ValidationReportPath(const std::string& objectName, const std::string& reportName);
+// "<object>_<report>_<YYYYmmdd_HHMMSS>.csv" at the local time now: what the export's save chooser
+// offers, in the "Validation Reports" documents folder.
+std::string ValidationReportName(const std::string& objectName, const std::string& reportName);
 
 }  // namespace tavrin::validation

@@ -1,8 +1,9 @@
 // The question asked before a modified draft would be thrown away. Leaving the Composer (the back
 // button, Escape, File > Back to Launcher) or closing the window with a draft that differs from what
 // was last saved or opened asks "Discard the unsaved draft?" with Save, Discard and Cancel, as the
-// workspace's exit prompt does for a mission. A second close request while the question is open
-// closes at once, as there.
+// workspace's exit prompt does for a mission. A close request while the question is open before going
+// back or before another scenario replaces the draft makes it the question before Tavrin closes; a close
+// request again there closes at once, as there (ui/close_request.h).
 #pragma once
 #include <string>
 
@@ -38,9 +39,9 @@ enum DiscardAnswer : int32_t {
 };
 
 // Closes the question and tells whether the leave or close goes ahead. Save calls `save` (the
-// Composer's save with its dialog), whose file is written beside the frame: what the question came
-// from then waits for it (state.afterSave: a close as a close request waits, within the end's bound)
-// and is asked again once it lands, going ahead when the draft then has no unsaved changes.
+// Composer's save with its chooser), whose file is written beside the frame once chosen: what the
+// question came from then waits for it (state.afterSave: a close as a close request waits, within the
+// end's bound) and is asked again once it lands, going ahead when the draft then has no unsaved changes.
 template <typename SaveFunction>
 bool AnswerDiscardPrompt(ComposerScreenState& state, ScenarioDescription& draft, DiscardAnswer answer,
                          SaveFunction&& save) {
@@ -52,6 +53,11 @@ bool AnswerDiscardPrompt(ComposerScreenState& state, ScenarioDescription& draft,
     const int32_t after = state.closeAfterDiscard  ? ComposerAfterSave_Close
                           : state.loadAfterDiscard ? ComposerAfterSave_Load
                                                    : ComposerAfterSave_Leave;
+    // The file is being chosen beside the frame: its save, once asked, is what the leave waits for.
+    if (platform::FileChooserUp(state.chooser)) {
+        state.afterChosenSave = after;
+        return false;
+    }
     return !WaitForComposerSave(state, after) && !DraftHasUnsavedChanges(state, draft);
 }
 

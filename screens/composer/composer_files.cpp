@@ -6,11 +6,13 @@
 #include "engine/core/text_field.h"
 #include "files/scenario_file.h"
 #include "files/scenario_read_worker.h"
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
 #include "platform/folders.h"
 #include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_discard.h"
+#include "screens/composer/composer_model_chooser.h"
 #include "screens/composer/composer_save.h"
+#include "screens/composer/composer_tle.h"
 #include "screens/recent/recent_missions.h"
 
 namespace tavrin::screens::composer {
@@ -34,27 +36,51 @@ void SaveComposerDraftTo(ComposerScreenState& state, mission::ScenarioDescriptio
 
 void SaveComposerDraft(ComposerScreenState& state, mission::ScenarioDescription& draft) {
     if (ComposerSaveOnItsWay(state)) return;
-    const std::string proposed = files::DefaultScenarioPath(draft.scenarioName);
-    const size_t slash = proposed.find_last_of("/\\");
-    const std::string folder = slash == std::string::npos ? std::string() : proposed.substr(0, slash);
-    const std::string name = slash == std::string::npos ? proposed : proposed.substr(slash + 1);
-    std::string path;
-    if (!platform::ShowSaveFileDialog(state.window, "Save Scenario", "Scenario Files (*.json)", "*.json", "json",
-                                      folder.c_str(), name.c_str(), path))
-        return;
-    SaveComposerDraftTo(state, draft, path.c_str());
+    platform::FileDialogRequest request =
+        platform::SaveFileRequest(state.window, "Save Scenario", "Scenario Files (*.json)", "*.json", "json", nullptr,
+                                  files::DefaultScenarioFileName(draft.scenarioName).c_str());
+    request.documentsFolder = platform::kScenariosFolder;
+    platform::AskFileChooser(state.chooser, request, ComposerChooser_Save);
 }
 
-void LoadScenarioIntoDraft(ComposerScreenState& state) {
+void LoadScenarioIntoDraft(ComposerScreenState& state, const mission::ScenarioDescription& draft) {
     if (state.loading) return;  // one file at a time
-    const std::string folder = platform::DialogStartFolder(platform::kScenariosFolder).string();
-    std::string path;
-    if (!platform::ShowOpenFileDialog(state.window, "Load Template", "Scenario Files (*.json)", "*.json", folder.c_str(),
-                                      path))
-        return;
-    ClearMessage(state.openMessage);
-    state.failedControl = ComposerControl_None;
+    platform::FileDialogRequest request =
+        platform::OpenFileRequest(state.window, "Load Template", "Scenario Files (*.json)", "*.json", nullptr);
+    request.documentsFolder = platform::kScenariosFolder;
+    // The engineer's word is for the draft as it stands now (covered while the file is chosen).
+    if (platform::AskFileChooser(state.chooser, request, ComposerChooser_Open)) state.loadingOver = DraftInputsText(draft);
+}
+
+void StartScenarioLoad(ComposerScreenState& state, const mission::ScenarioDescription& draft, const std::string& path) {
     state.loading = files::StartScenarioRead(path);
+    state.loadingOver = DraftInputsText(draft);
+}
+
+bool TakeComposerChooser(ComposerScreenState& state, mission::ScenarioDescription& draft) {
+    platform::FileChooserAnswer answer;
+    int32_t purpose = 0;
+    if (!platform::TakeFileChooserAnswer(state.chooser, answer, purpose)) return false;
+    const int32_t body = std::exchange(state.chooserBody, -1);
+    const int32_t after = std::exchange(state.afterChosenSave, ComposerAfterSave_None);
+    if (!answer.chosen) return true;  // cancelled: nothing changes
+    switch (purpose) {
+    case ComposerChooser_Save:
+        SaveComposerDraftTo(state, draft, answer.path.c_str());
+        // The discard question's SAVE…: what it came from goes ahead once this save lands.
+        if (after != ComposerAfterSave_None) WaitForComposerSave(state, after);
+        break;
+    case ComposerChooser_Open:
+        if (state.loading) break;
+        ClearMessage(state.openMessage);
+        state.failedControl = ComposerControl_None;
+        state.loading = files::StartScenarioRead(answer.path);  // over the draft as OPEN… found it
+        break;
+    case ComposerChooser_Tle: StartTleFileImport(state, body, answer.path); break;
+    case ComposerChooser_Model: StartModelFileCheck(state, body, answer.path); break;
+    default: break;
+    }
+    return true;
 }
 
 bool TakeLoadedScenario(ComposerScreenState& state, mission::ScenarioDescription& draft) {
@@ -63,6 +89,15 @@ bool TakeLoadedScenario(ComposerScreenState& state, mission::ScenarioDescription
     if (!platform::TakeFinishedRead(*state.loading, read)) return false;
     const std::string path = state.loading->path;
     state.loading.reset();
+    if (read.read && DraftInputsText(draft) != state.loadingOver) {
+        // Replaced now, what was edited while the file was read would be lost without a word.
+        engine::core::CopyTextField(state.openMessage, sizeof state.openMessage,
+                                    engine::core::QuotedForSentence(PathFileName(path.c_str())) +
+                                        " was not opened: the draft changed while the file was read, and is kept. "
+                                        "Open the file again to replace it.");
+        state.failedControl = ComposerControl_Open;
+        return true;
+    }
     LandScenarioInDraft(state, draft, path, read);
     return true;
 }

@@ -44,7 +44,7 @@ void DrawComposerFileMenu(void* userData) {
         SaveComposerDraft(*data.state, *data.draft);
     if (DrawMenuItem("Load Template...", nullptr, false, true) &&
         !WaitForComposerSave(*data.state, ComposerAfterSave_Load) && RequestDraftReplacement(*data.state, *data.draft))
-        LoadScenarioIntoDraft(*data.state);
+        LoadScenarioIntoDraft(*data.state, *data.draft);
     ImGui::Separator();
     if (DrawMenuItem("Back to Launcher", nullptr, false, true)) *data.leave = true;
 }
@@ -199,6 +199,7 @@ float ComposerRailFirstRowY(float top) {
 
 ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow* window, ScenarioDescription& draft) {
     state.window = window;
+    TakeComposerChooser(state, draft);  // the chooser's answer, once it has come, goes where it was asked for
     TakeLoadedScenario(state, draft);  // a file read beside the frames becomes the draft this frame draws
     TakeTleFileImport(state, draft);   // a TLE file read beside the frames places its craft
     TakeModelFileCheck(state, draft);  // and a model file measured there becomes its craft's model
@@ -256,7 +257,7 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
     const int32_t tab = state.discardPromptOpen ? -1 : bar.tabClicked;
     if (tab == 0) {
         if (!WaitForComposerSave(state, ComposerAfterSave_Load) && RequestDraftReplacement(state, draft))
-            LoadScenarioIntoDraft(state);
+            LoadScenarioIntoDraft(state, draft);
     }
     else if (tab == 1) SaveComposerDraft(state, draft);
     else if (tab == 2) {
@@ -277,7 +278,7 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
     DrawComposerClosePrompt(state);
     if (goAhead && state.loadAfterDiscard) {
         state.loadAfterDiscard = false;
-        LoadScenarioIntoDraft(state);
+        LoadScenarioIntoDraft(state, draft);
     } else {
         result.discardAnswered = goAhead;
     }

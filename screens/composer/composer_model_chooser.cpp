@@ -7,7 +7,7 @@
 
 #include "engine/core/text_field.h"
 #include "mission/composition.h"
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
 #include "screens/composer/composer_controls.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_model_chooser.h"
@@ -48,10 +48,10 @@ void DrawOutline(const mission::ScenarioBody& body, float x, float top, float wi
 }  // namespace
 
 void ChooseModelFile(ComposerScreenState& state, int32_t index) {
-    std::string path;
-    if (!platform::ShowOpenFileDialog(state.window, "Choose a 3D model", "glTF binary (*.glb)", "*.glb", nullptr, path))
-        return;
-    StartModelFileCheck(state, index, path);
+    const platform::FileDialogRequest request =
+        platform::OpenFileRequest(state.window, "Choose a 3D model", "glTF binary (*.glb)", "*.glb", nullptr);
+    if (platform::AskFileChooser(state.chooser, request, ComposerChooser_Model))
+        state.chooserBody = index;
 }
 
 void StartModelFileCheck(ComposerScreenState& state, int32_t index, const std::string& path) {

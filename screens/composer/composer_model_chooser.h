@@ -1,4 +1,4 @@
-// The 3D MODEL tab's model file: chosen in the open dialog, measured beside the frame, and made its
+// The 3D MODEL tab's model file: chosen in the open chooser, measured beside the frame, and made its
 // craft's own model in a later frame.
 #pragma once
 #include <cstdint>
@@ -11,8 +11,8 @@ namespace tavrin::screens::composer {
 
 using mission::ScenarioDescription;
 
-// Asks for a model file (the window's open dialog) for the body at `index` and starts its check; a
-// cancelled dialog changes nothing.
+// Asks for a model file for the body at `index` in the open chooser beside the frame; its check starts
+// once the chooser answers (TakeComposerChooser). A cancelled chooser changes nothing.
 void ChooseModelFile(ComposerScreenState& state, int32_t index);
 // Starts measuring a chosen model file beside the frame (the dialog's second half): the file may sit
 // on a disk that does not answer, and the window draws on meanwhile. A file still on its way from an

@@ -20,6 +20,7 @@
 #include "screens/composer/composer_save.h"
 #include "screens/composer/composer_tle.h"
 #include "screens/recent/recent_missions.h"
+#include "ui/close_request.h"
 #include "ui/dev_switches.h"
 #include "ui/help_about.h"
 #include "ui/kit_text.h"
@@ -147,19 +148,38 @@ void BeginComposerVisit(ComposerScreenState& state, mission::ScenarioDescription
     state.editorTab = EditorTab_Placement;
 }
 
+// What a close request finds in the Composer (ui/close_request.h): a save on its way is waited for,
+// within the end's bound, its box drawn; the discard question by what it was asked before.
+static int32_t ComposerCloseBox(const ComposerScreenState& state) {
+    if (state.saving) return ui::CloseBox_EndWaits;
+    if (!state.discardPromptOpen) return ui::CloseBox_None;
+    return state.closeAfterDiscard ? ui::CloseBox_QuitQuestion : ui::CloseBox_LeaveQuestion;
+}
+
+// A close request, answered: true when the window is to close now. With unsaved changes the discard
+// question asks first, and a question asked before going back or before another scenario replaces
+// the draft becomes the one before Tavrin closes; a close again on that one closes at once, unsaved.
+static bool AnswerComposerClose(GLFWwindow* window, ComposerScreenState& state, const mission::ScenarioDescription& draft) {
+    if (!glfwWindowShouldClose(window)) return false;  // the draft is compared only when a close came
+    // A chooser up is ended, and the close answered as without it.
+    platform::EndFileChooser(state.chooser);
+    state.chooserBody = -1;
+    state.afterChosenSave = ComposerAfterSave_None;
+    switch (ui::AnswerCloseRequest(window, ComposerCloseBox(state), DraftHasUnsavedChanges(state, draft), "the draft")) {
+    case ui::CloseMeaning_Close:
+    case ui::CloseMeaning_QuitUnsaved: return true;
+    case ui::CloseMeaning_Ask: RequestLeaveOrClose(state, draft, true); return false;
+    case ui::CloseMeaning_End: WaitForComposerSave(state, ComposerAfterSave_Close); return false;
+    default: return false;
+    }
+}
+
 // The visit's frames, until the engineer leaves, launches or closes the window.
 static ComposerResult RunComposerFrames(GLFWwindow* window, ComposerScreenState& state,
                                         mission::ScenarioDescription& draft) {
     for (;;) {
-        if (glfwWindowShouldClose(window)) {
-            // A second close request while the question is open closes at once, unsaved; one while the
-            // draft is on its way to its file waits for it, within the end's bound, its prompt drawn.
-            if (!WaitForComposerSave(state, ComposerAfterSave_Close) &&
-                (state.discardPromptOpen || RequestLeaveOrClose(state, draft, true)))
-                break;
-            glfwSetWindowShouldClose(window, GLFW_FALSE);
-        }
-        ui::BeginUiFrame();
+        if (AnswerComposerClose(window, state, draft)) break;
+        ui::BeginUiFrame(&state.chooser);
         const ComposerFrameResult frame = DrawScenarioComposer(state, window, draft);
         ui::EndUiFrame(window, "composer");
         if (frame.created && !WaitForComposerSave(state, ComposerAfterSave_Create)) return CommitComposerDraft(draft);
@@ -171,7 +191,7 @@ static ComposerResult RunComposerFrames(GLFWwindow* window, ComposerScreenState&
         }
         const int32_t after = frame.saveLanded ? std::exchange(state.afterSave, ComposerAfterSave_None) : ComposerAfterSave_None;
         if (after == ComposerAfterSave_Create) return CommitComposerDraft(draft);
-        if (after == ComposerAfterSave_Load && RequestDraftReplacement(state, draft)) LoadScenarioIntoDraft(state);
+        if (after == ComposerAfterSave_Load && RequestDraftReplacement(state, draft)) LoadScenarioIntoDraft(state, draft);
         if (after == ComposerAfterSave_Leave && RequestLeaveOrClose(state, draft, false)) break;
         if (after == ComposerAfterSave_Close) {
             if (RequestLeaveOrClose(state, draft, true)) {
@@ -198,8 +218,9 @@ ComposerResult RunScenarioComposer(GLFWwindow* window, ComposerScreenState& stat
     glfwSetWindowTitle(window, title);
     ui::ApplyDevWindowSize(window);
     ComposerResult result = RunComposerFrames(window, state, draft);
-    // The visit is over, or the window is closing: a scenario, TLE or model file still on its way is no
-    // longer wanted, and the disk is never waited for.
+    // The visit is over, or the window is closing: a chooser still up is ended, a scenario, TLE or model
+    // file still on its way is no longer wanted, and the disk is never waited for.
+    platform::EndFileChooser(state.chooser);
     platform::LeaveRead(state.loading);
     LeaveTleFileImport(state);
     LeaveModelFileCheck(state);

@@ -4,18 +4,20 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <utility>
 
 #include "engine/core/text_field.h"
 #include "files/scenario_file.h"
+#include "platform/folders.h"
+#include "platform/write_left_words.h"
 #include "screens/composer/composer_controls.h"
 #include "screens/composer/composer_discard.h"
 #include "screens/recent/recent_missions.h"
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
+#include "ui/ui_frame.h"
 #include "ui/window_end_wait.h"
 
 namespace tavrin::screens::composer {
@@ -29,14 +31,13 @@ void StartComposerSave(ComposerScreenState& state, mission::ScenarioDescription&
     save->savedText = DraftInputsText(draft);
     // The thread writes its own copy: the engineer may go on editing the draft meanwhile.
     save->job = platform::StartReadBesideFrame<ComposerSaveLanded>(
-        save->path, [scenario = save->scenario, before = save->before](const std::string& file) {
-            // Looked at before anything is written: a disk that then hangs leaves it unknown, not wrong.
-            std::error_code error;
-            const bool stood = std::filesystem::exists(file, error);
-            before->store(error ? 0 : stood ? 2 : 1);
+        save->path, [scenario = save->scenario, note = save->note](const std::string& file) {
+            platform::MakeFolderOf(file);
+            platform::NoteFileBeforeWrite(note.get(), file);
             ComposerSaveLanded landed;
             char message[engine::core::kSentenceBytes] = {};
-            landed.saved = files::SaveScenario(*scenario, file.c_str(), message, sizeof message, landed.leftBehind);
+            landed.saved =
+                files::SaveScenario(*scenario, file.c_str(), message, sizeof message, landed.leftBehind, note.get());
             landed.message = message;
             return landed;
         });
@@ -86,13 +87,15 @@ bool WaitForComposerSave(ComposerScreenState& state, int32_t after) {
 void CloseOnceComposerSaved(ComposerScreenState& state) {
     if (state.afterSave == ComposerAfterSave_Close) return;  // the first request's bound stands
     state.afterSave = ComposerAfterSave_Close;
-    state.closeAsked = std::chrono::steady_clock::now();
-    state.lastFrame = state.closeAsked;
-    state.longestFrameSeconds = 0.0;
+    // The request was heard at the end of the frame before: the bound runs from the click, in that frame.
+    const ui::UiFrameTimes frames = ui::LatestUiFrameTimes();
+    state.closeAsked = ui::ClickedAt(frames.latestStarted);
+    state.lastFrame = std::chrono::steady_clock::now();
+    state.longestFrameSeconds = frames.longestSeconds;
     state.discardPromptOpen = false;
     state.createModalOpen = false;
-    // The settings' saves at the end take what the wait leaves of the one bound.
-    ui::BeginWindowEnd(state.closeAsked);
+    // The settings' saves at the end take what the wait leaves of the one bound, less room for what follows.
+    ui::BeginWindowEnd(state.closeAsked, ui::WindowEndRoomSeconds(state.longestFrameSeconds));
 }
 
 bool ComposerCloseOverdue(ComposerScreenState& state) {
@@ -100,16 +103,14 @@ bool ComposerCloseOverdue(ComposerScreenState& state) {
     const auto now = std::chrono::steady_clock::now();
     state.longestFrameSeconds = std::max(state.longestFrameSeconds, std::chrono::duration<double>(now - state.lastFrame).count());
     state.lastFrame = now;
-    if (std::chrono::duration<double>(now - state.closeAsked).count() < ui::WindowEndWaitSeconds(state.longestFrameSeconds))
-        return false;
-    const int32_t before = state.saving->before->load();
-    std::fprintf(stderr,
-                 "[RealWorld] Tavrin closed before the disk finished. The scenario file %s may not be kept: the disk "
-                 "had not finished writing it after %g seconds.%s\n",
-                 QuotedForSentence(state.saving->path).c_str(), ui::ExitSaveSeconds(),
-                 before == 2   ? " The file as it was before stands."
-                 : before == 1 ? " There was no file there before."
-                               : "");
+    ui::BeginWindowEnd(state.closeAsked, ui::WindowEndRoomSeconds(state.longestFrameSeconds));
+    const double passed = std::chrono::duration<double>(now - state.closeAsked).count();
+    if (passed < ui::WindowEndWaitSeconds(state.longestFrameSeconds)) return false;
+    // Said as its thread saw the file, with the time that passed since the click.
+    std::fprintf(stderr, "[RealWorld] Tavrin closed before the disk finished. %s\n",
+                 platform::WriteLeftSentence("The scenario file " + QuotedForSentence(state.saving->path),
+                                             *state.saving->note, engine::core::SecondsInWords(passed))
+                     .c_str());
     // Its thread holds what it writes; the program ends without its teardown, which the thread could reach.
     platform::LeaveRead(state.saving->job);
     state.saving.reset();
@@ -130,10 +131,7 @@ void DrawComposerClosePrompt(const ComposerScreenState& state) {
         ui::AddSizedText(ImGui::GetWindowDrawList(), {x, y}, "Saving the scenario",
                          ui::GetKitColor(ui::KitColor_StrongText), 20.0f);
         y += ui::ScaledLineHeight(20.0f) + 8.0f;
-        char bound[32];
-        std::snprintf(bound, sizeof bound, "%g", ui::ExitSaveSeconds());
-        const std::string note = "Tavrin closes once " + QuotedForSentence(state.saving->path) + " is saved, or after " +
-                                 bound + " seconds at most.";
+        const std::string note = ui::ClosesOnceSentence(QuotedForSentence(state.saving->path) + " is saved");
         ui::DrawWrappedText({x, y}, w, note.c_str(), ui::GetKitColor(ui::KitColor_MutedText), fonts.dense, 14.0f, 1.35f);
     }
     EndComposerDialog();

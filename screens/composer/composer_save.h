@@ -5,8 +5,9 @@
 // saved, "Saved to" or "Save failed:"). What the engineer asks for meanwhile (back to the launcher,
 // another file, the launch, closing the window) waits for it and goes ahead once it lands (what waits is
 // ComposerScreenState::afterSave). A close request waits only within the end's bound, counted from the
-// request (ui::WindowEndWaitSeconds), with its prompt drawn: past it the window closes all the same, the
-// save is left to its thread, and the log says the file may not be kept.
+// click (the frame the request came in; ui/window_end_wait.h), with its prompt drawn: past it the window
+// closes all the same, the save is left to its thread, and the log says what the file holds as the
+// save's thread saw it (its note), with the time that passed.
 #pragma once
 #include "screens/composer/composer_state.h"
 
@@ -26,7 +27,8 @@ bool TakeComposerSave(ComposerScreenState& state, mission::ScenarioDescription& 
 // and the request goes ahead now.
 bool WaitForComposerSave(ComposerScreenState& state, int32_t after);
 
-// A close request while the save is on its way: the window waits for it, within the end's bound from now.
+// A close request while the save is on its way: the window waits for it, within the end's bound from the
+// click, room kept for what follows the wait (the settings' save at the end takes what the wait leaves).
 void CloseOnceComposerSaved(ComposerScreenState& state);
 // Once a frame while a close waits for the save: true when the bound has passed, the save then left to
 // its thread (the program ends without its teardown) and said in the log.

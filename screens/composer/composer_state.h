@@ -14,6 +14,8 @@
 #include "files/scenario_read_worker.h"
 #include "mission/composition.h"
 #include "mission/real_world_missions.h"
+#include "platform/atomic_target.h"
+#include "platform/file_chooser.h"
 #include "platform/read_beside_frame.h"
 #include "ui/help_about.h"
 
@@ -49,6 +51,14 @@ enum ComposerAfterSave : int32_t {
     ComposerAfterSave_Create,  // the mission is launched
 };
 
+// What the Composer's file chooser was asked for.
+enum ComposerChooser : int32_t {
+    ComposerChooser_Save = 1,   // SAVE: where the draft is saved
+    ComposerChooser_Open,       // OPEN…: a scenario file to replace the draft
+    ComposerChooser_Tle,        // IMPORT TLE FILE...: a file of TLEs for a craft's orbit
+    ComposerChooser_Model,      // CHOOSE...: a model file for a craft
+};
+
 // What the save's thread hands back.
 struct ComposerSaveLanded {
     bool saved = false;
@@ -61,9 +71,9 @@ struct ComposerSaveLanded {
 struct ComposerSave {
     std::string path;
     std::shared_ptr<const mission::ScenarioDescription> scenario;
-    // Whether a file stood at `path` before the thread wrote anything: set there, read by a window that
-    // ends before the disk finished, to say what stands. 0 not looked at (yet), 1 none, 2 one stood.
-    std::shared_ptr<std::atomic<int32_t>> before = std::make_shared<std::atomic<int32_t>>(0);
+    // What the thread saw of the file as it wrote it (whether one stood before anything was written, how
+    // far its write went): read by a window that ends before the disk finished, to say what the file holds.
+    std::shared_ptr<platform::AtomicWriteNote> note = std::make_shared<platform::AtomicWriteNote>();
     std::string savedText;  // the draft's inputs as saved: the draft is clean against it once it lands
     platform::ReadBesideFramePtr<ComposerSaveLanded> job;
 };
@@ -127,11 +137,20 @@ struct ComposerScreenState {
     ui::AboutBoxState about{};             // closed on every visit, with the web link last opened
     std::string linkMessage;               // why that link did not open; empty when it did
     files::ScenarioReadWorkerPtr loading;  // a scenario file on its way into the draft; null when none
+    // The draft's inputs as they stood when that file was asked for: the engineer's word to replace
+    // the draft covers that draft, not what was edited while the file was read.
+    std::string loadingOver;
     std::unique_ptr<ComposerSave> saving;  // the draft on its way to a scenario file; null when none
     int32_t afterSave = ComposerAfterSave_None;  // ComposerAfterSave: what waits for it
     std::chrono::steady_clock::time_point closeAsked{};  // the close request it waits with: the end's bound
     double longestFrameSeconds = 0.0;      // the longest frame since then: the end needs a few after the wait
     std::chrono::steady_clock::time_point lastFrame{};
+    // The file chooser up beside the frame (its purpose a ComposerChooser); the craft a TLE or model file
+    // is chosen for; and what goes ahead once the file chosen to save in is saved (ComposerAfterSave: the
+    // discard question's SAVE…).
+    platform::FileChooser chooser;
+    int32_t chooserBody = -1;
+    int32_t afterChosenSave = ComposerAfterSave_None;
 };
 
 // Resets what starts fresh on every visit: the step, the shown step, the dialogs, the form messages

@@ -10,7 +10,7 @@
 #include "mission/composition.h"
 #include "mission/craft_drag.h"
 #include "mission/real_world_missions.h"
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/format_text.h"
 #include "screens/recent/recent_missions.h"
@@ -158,11 +158,11 @@ void LeaveTleFileImport(ComposerScreenState& state) {
 }
 
 void ImportTleFileForBody(ComposerScreenState& state, int32_t index) {
-    std::string path;
-    if (!platform::ShowOpenFileDialog(state.window, "Import a TLE", "TLE files (*.tle, *.txt)", "*.tle;*.txt", nullptr,
-                                      path))
-        return;
-    StartTleFileImport(state, index, path);
+    if (platform::AskFileChooser(
+            state.chooser,
+            platform::OpenFileRequest(state.window, "Import a TLE", "TLE files (*.tle, *.txt)", "*.tle;*.txt", nullptr),
+            ComposerChooser_Tle))
+        state.chooserBody = index;
 }
 
 std::string TleDragLine(const ScenarioDescription& draft, const mission::ScenarioBody& body, double bstar) {

@@ -27,8 +27,8 @@ void ApplyTleTextToBody(ComposerScreenState& state, ScenarioDescription& draft, 
 void PlaceBodyFromTle(ComposerScreenState& state, ScenarioDescription& draft, int32_t index,
                       const engine::tle::NamedTle& set, const char* note);
 
-// Asks for a TLE file (the window's open dialog) for the body at `index` and starts its read; a
-// cancelled dialog changes nothing.
+// Asks for a TLE file for the body at `index` in the open chooser beside the frame; its read starts once
+// the chooser answers (TakeComposerChooser). A cancelled chooser changes nothing.
 void ImportTleFileForBody(ComposerScreenState& state, int32_t index);
 
 // Starts reading a chosen TLE file beside the frame (the dialog's second half), the TLE form saying it

@@ -4,12 +4,15 @@
 // loop acts on it after the frame (recording the recent mission first).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "files/saved_mission_read.h"
 #include "files/scenario_read_worker.h"
 #include "mission/real_world_missions.h"
 #include "mission/scenario_description.h"
 #include "platform/child_process.h"
+#include "platform/file_chooser.h"
 #include "platform/read_beside_frame.h"
 #include "screens/recent/recent_missions.h"
 #include "ui/help_about.h"
@@ -30,6 +33,7 @@ struct LauncherResult {
     bool openValidationCenter;
     bool resume;
     std::string sessionPath;
+    std::unique_ptr<files::SavedMissionRead> saved;  // with resume: the session, read beside the frame
     // What a TLE import left out of the draft (the sets it could not place, a set without its line 2),
     // for the Composer to say while the engineer looks at the draft; empty when nothing was left out.
     std::string importNotice;
@@ -89,6 +93,20 @@ struct LauncherScreenState {
     bool tleImportFailed;           // tleImportNotice says why the last import made no mission
     // The file of TLEs chosen to import, read beside the frame; null when none is on its way.
     platform::ReadBesideFramePtr<mission::TleFileRead> tleImporting;
+    // CONTINUE MISSION clicked while the look at the entry's saved state was on its way: taken once it
+    // lands (a copy of the entry: the click is held by identity, whatever the list does meanwhile).
+    std::unique_ptr<RecentMission> continueHeld;
+    // The saved session being read beside the frame to take it up, and the title of its mission; null
+    // when none is on its way.
+    files::SavedMissionReadPtr resuming;
+    std::string resumingTitle;
+    // The file chooser of OPEN… or IMPORT A TLE…, up beside the frame (its purpose a LauncherChooser).
+    platform::FileChooser chooser;
+};
+// What the launcher's chooser was asked for.
+enum LauncherChooser : int32_t {
+    LauncherChooser_OpenScenario = 1,  // OPEN…: a scenario file for the Composer
+    LauncherChooser_ImportTle = 2,     // IMPORT A TLE…: a file of TLEs to become a new mission
 };
 // The Welcome page, no notices, the pages' heights guessed until measured.
 void InitLauncherScreenState(LauncherScreenState& screen);
@@ -129,6 +147,18 @@ std::string WrapKicker(const char* text, float width, int32_t& lineCount);
 std::string WrapKickerWith(const char* text, float width, int32_t& lineCount, float (*measure)(const std::string&));
 std::string FormatGroupedInt(int32_t value);
 std::string SavedMissionsNote();
+// The recent list is not known yet: the settings file that holds it is still being read, or could
+// not be read (its sentence stands). Nothing may be offered as though the list were empty.
+bool RecentListNotYetRead();
+// The label of the button that opens `entry` from its card: "CONTINUE MISSION" while it has a saved
+// state no look has found gone (a click waits for the look), else "OPEN MISSION" for a scenario file
+// and "RUN AGAIN" for a template.
+const char* RecentOpenLabel(const RecentMission& entry);
+// What a card says of `entry` in place of its details while that is the news, else empty: the saved
+// mission being opened or checked, its file being checked, or its saved state found gone and what the
+// card's button does instead (`warning` then set).
+std::string RecentEntryStateLine(const LauncherScreenState& screen, const RecentMission& entry, bool checking,
+                                 bool& warning);
 // "BUILD 0.1.1" from "0.1.1-alpha": upper-cased, ended at the first '+' or '-'.
 std::string LauncherBuildLine(const char* version);
 
@@ -143,9 +173,25 @@ struct LauncherMenuData {
 void DrawLauncherPageMenu(void* userData);
 
 // [SECTION] Opening (each writes into the frame's result)
-// Resumes the entry's session, else opens its scenario in the Composer, else
-// starts its template; a scenario that cannot be read leaves a notice.
+// Resumes the entry's session, else opens its scenario in the Composer, else starts its template; a
+// scenario that cannot be read leaves a notice. An entry with a saved state is taken up only once a
+// look has seen that state there: while the look is on its way the click is held (continueHeld) and
+// taken when it lands, never as a fresh start on a guess; the state seen, the session is read beside
+// the frame (resuming) and the result's resume lands with it. A saved state the look found gone was
+// said on the card, whose button then offered the fresh start this opens.
 void OpenRecentMission(LauncherScreenState& screen, const RecentMission& entry, LauncherResult& result);
+// The frame's part, after its pages are drawn: a held click whose look has landed is taken (the saved
+// state there: its read starts; gone: that is said and nothing opens), and a session read that landed
+// becomes the result's resume with what was read, or the notice saying why not. True when either
+// landed. A frame that made another choice drops both. Never waits.
+bool TakeRecentMissionOpen(LauncherScreenState& screen, const LauncherState& state, LauncherResult& result);
+// Waits for the look and the read on their way and lands them (for tests).
+void FinishRecentMissionOpen(LauncherScreenState& screen, const LauncherState& state, LauncherResult& result);
+// Where the launcher is with continuing `entry`: its click held for the look, its session being read.
+enum ContinueStage : int32_t { ContinueStage_None = 0, ContinueStage_Checking, ContinueStage_Opening };
+int32_t ContinueStageOf(const LauncherScreenState& screen, const RecentMission& entry);
+// Let go of a continue on its way (held or read): a read the disk still holds is left to its thread.
+void LeaveRecentMissionOpen(LauncherScreenState& screen);
 // OPEN LAST REPORT: the report goes to the program the desktop opens it with; when that cannot be
 // done, the notice names the report and says why.
 void OpenRecentReport(LauncherScreenState& screen, const char* reportPath);
@@ -157,8 +203,12 @@ bool TakeReportOpenerEnd(LauncherScreenState& screen);
 // said on the status line, a link of the Documentation page on that page alone, each with its link to
 // copy; true when one was settled this frame. Never waits.
 bool TakeLauncherLinkEnd(LauncherScreenState& screen);
-// The open dialog for a scenario file; true when one was chosen (its read started).
+// The open chooser for a scenario file, beside the frame; false when it was not asked (a file is being
+// read, or a chooser is up). The file chosen is read once TakeLauncherChooser takes it.
 bool OpenScenarioDialog(GLFWwindow* window, LauncherScreenState& screen);
+// The frame's part, before its pages are drawn: the chooser's answer, once it has come, starts the read
+// of the file chosen (StartScenarioOpen or StartTleImport); true when one came this frame.
+bool TakeLauncherChooser(LauncherScreenState& screen);
 // A scenario file for the Composer is read beside the frame, as a large one takes longer than a frame;
 // a request while one is being read is ignored, so only one ever lands.
 void StartScenarioOpen(LauncherScreenState& screen, const std::string& path);
@@ -170,8 +220,8 @@ void FinishScenarioOpen(LauncherScreenState& screen, LauncherResult& result);
 // What a finished read of `path` gives: the draft and the recent entry, or the notice saying why not.
 void LandScenarioRead(LauncherScreenState& screen, const std::string& path, files::ScenarioFileRead& read,
                       LauncherResult& result);
-// A file of TLEs becomes a new mission for the Composer: the open dialog, then StartTleImport. The file
-// lands in a later frame (TakeTleImport).
+// A file of TLEs becomes a new mission for the Composer: the open chooser beside the frame, then
+// StartTleImport once it answered (TakeLauncherChooser). The file lands in a later frame (TakeTleImport).
 void ImportTleMission(GLFWwindow* window, LauncherScreenState& screen);
 // Starts reading the chosen file beside the frame (the dialog's second half): the file may sit on a
 // disk that does not answer, and the window draws on meanwhile. A file still on its way from an earlier

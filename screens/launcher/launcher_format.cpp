@@ -49,6 +49,25 @@ std::string LeftUnsavedSinceCaption(const RecentMission& entry) {
     return "LEFT UNSAVED AT  T+ " + left;
 }
 
+const char* RecentOpenLabel(const RecentMission& entry) {
+    if (entry.sessionPath[0] != '\0' && !RecentSessionLost(entry)) return "CONTINUE MISSION";
+    return entry.scenarioPath[0] != '\0' ? "OPEN MISSION" : "RUN AGAIN";
+}
+
+std::string RecentEntryStateLine(const LauncherScreenState& screen, const RecentMission& entry, bool checking,
+                                 bool& warning) {
+    warning = false;
+    const int32_t stage = ContinueStageOf(screen, entry);
+    if (stage == ContinueStage_Opening) return "Opening the saved mission\xE2\x80\xA6";
+    if (stage == ContinueStage_Checking || (checking && entry.sessionPath[0] != '\0' && !RecentSessionLost(entry)))
+        return "Checking the saved mission\xE2\x80\xA6";
+    if (checking) return "Checking its file\xE2\x80\xA6";
+    if (!RecentSessionLost(entry)) return std::string();
+    warning = true;
+    return entry.scenarioPath[0] != '\0' ? "Its saved state cannot be opened: OPEN MISSION opens its scenario."
+                                          : "Its saved state cannot be opened: RUN AGAIN starts it from the beginning.";
+}
+
 std::string LastReportMissingNote(const RecentMission& entry) {
     if (entry.reportPath[0] == '\0')
         return "No report has been written from this mission yet. File > Export in the workspace writes one.";

@@ -4,6 +4,8 @@
 // Scenarios read from files and TLE missions go to the Composer as its draft; a scenario file and a
 // file of TLEs are read beside the frames and land in the frame after their read is done.
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +16,7 @@
 #include "mission/composition.h"
 #include "mission/real_world_missions.h"
 #include "mission/templates.h"
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
 #include "platform/folders.h"
 #include "platform/shell.h"
 #include "screens/launcher/launcher.h"
@@ -33,12 +35,29 @@ static void NoteOpenedScenario(const char* path, const mission::ScenarioDescript
     MarkRecentSettingsDirty();
 }
 
+// The saved session read beside the frame, one at a time: a click on another mission's lets this one go.
+static void StartSessionRead(LauncherScreenState& screen, const RecentMission& entry) {
+    if (screen.resuming && screen.resuming->path == entry.sessionPath) return;
+    platform::LeaveRead(screen.resuming);
+    screen.resuming = files::StartSavedMissionRead(entry.sessionPath);
+    screen.resumingTitle = RecentTitle(entry);
+}
+
 void OpenRecentMission(LauncherScreenState& screen, const RecentMission& entry, LauncherResult& result) {
     BeginLauncherAction(screen);
-    if (RecentSessionSeen(entry)) {
-        result.resume = true;
-        result.sessionPath = entry.sessionPath;
-        return;
+    screen.continueHeld.reset();  // the newest click is the one wanted
+    if (entry.sessionPath[0] != 0) {
+        const RecentFileLook look = LookedAtRecentFile(entry.sessionPath);
+        if (look == RecentFileLook_NotYet) {
+            // Whether the mission continues or starts afresh hangs on a look not landed yet.
+            screen.continueHeld = std::make_unique<RecentMission>(entry);
+            return;
+        }
+        if (look == RecentFileLook_There) {
+            StartSessionRead(screen, entry);
+            return;
+        }
+        // Gone: the card said so, and its button offered what follows in its place.
     }
     if (entry.scenarioPath[0] != 0) {
         StartScenarioOpen(screen, entry.scenarioPath);
@@ -64,7 +83,8 @@ void OpenRecentReport(LauncherScreenState& screen, const char* reportPath) {
     screen.reportOpener.reset();
     screen.reportOpened.clear();
     const char* path = reportPath != nullptr ? reportPath : "";
-    if (!RecentReportSeenOpenable(path)) {
+    // A report no look has seen yet goes on: the hand-off below looks at it itself.
+    if (LookedAtRecentReport(path) == RecentFileLook_NotThere) {
         const char* reason = RecentFileSeen(path) ? "It is not a report this program writes."
                                                   : "The file is not there any more.";
         SayNotOpened(screen, "The report " + FileNotOpenedSentence(path, reason));
@@ -128,14 +148,21 @@ bool TakeLauncherLinkEnd(LauncherScreenState& screen) {
 }
 
 bool OpenScenarioDialog(GLFWwindow* window, LauncherScreenState& screen) {
-    if (screen.opening) return false;  // one file at a time
+    if (screen.opening || platform::FileChooserUp(screen.chooser)) return false;  // one file at a time
     BeginLauncherAction(screen);
-    const std::string folder = platform::DialogStartFolder(platform::kScenariosFolder).string();
-    std::string path;
-    if (!platform::ShowOpenFileDialog(window, "Open Scenario", "Scenario Files (*.json)", "*.json", folder.c_str(),
-                                      path))
-        return false;
-    StartScenarioOpen(screen, path);
+    platform::FileDialogRequest request =
+        platform::OpenFileRequest(window, "Open Scenario", "Scenario Files (*.json)", "*.json", nullptr);
+    request.documentsFolder = platform::kScenariosFolder;
+    return platform::AskFileChooser(screen.chooser, request, LauncherChooser_OpenScenario);
+}
+
+bool TakeLauncherChooser(LauncherScreenState& screen) {
+    platform::FileChooserAnswer answer;
+    int32_t purpose = 0;
+    if (!platform::TakeFileChooserAnswer(screen.chooser, answer, purpose)) return false;
+    if (!answer.chosen) return true;  // cancelled: nothing more
+    if (purpose == LauncherChooser_OpenScenario) StartScenarioOpen(screen, answer.path);
+    if (purpose == LauncherChooser_ImportTle) StartTleImport(screen, answer.path);
     return true;
 }
 
@@ -147,6 +174,91 @@ void StartScenarioOpen(LauncherScreenState& screen, const std::string& path) {
 
 static bool ResultLeavesLauncher(const LauncherResult& result) {
     return result.startTemplate || result.openComposer || result.openValidationCenter || result.resume;
+}
+
+void LeaveRecentMissionOpen(LauncherScreenState& screen) {
+    screen.continueHeld.reset();
+    platform::LeaveRead(screen.resuming);
+}
+
+int32_t ContinueStageOf(const LauncherScreenState& screen, const RecentMission& entry) {
+    if (entry.sessionPath[0] == 0) return ContinueStage_None;
+    if (screen.resuming && screen.resuming->path == entry.sessionPath) return ContinueStage_Opening;
+    if (screen.continueHeld && IsSameRecentMission(*screen.continueHeld, entry)) return ContinueStage_Checking;
+    return ContinueStage_None;
+}
+
+static bool ListNamesSession(const LauncherState& state, const char* sessionPath) {
+    for (int32_t i = 0; i < state.entryCount && i < kMaxRecentMissions; ++i)
+        if (std::strcmp(state.entries[i].sessionPath, sessionPath) == 0) return true;
+    return false;
+}
+
+// The held click, once the look at its saved state has landed: the read started, or why not said.
+static bool TakeHeldContinue(LauncherScreenState& screen, const LauncherState& state) {
+    const RecentMission& held = *screen.continueHeld;
+    const std::string title = engine::core::QuotedForSentence(RecentTitle(held));
+    if (!ListNamesSession(state, held.sessionPath)) {
+        // Taken off the list meanwhile, or given another saved state by another window: no look will
+        // name the one clicked again, and another is not taken up in its place.
+        SayNotOpened(screen, title + " was not continued: your recent missions changed meanwhile. Choose it again.");
+        screen.continueHeld.reset();
+        return true;
+    }
+    const RecentFileLook look = LookedAtRecentFile(held.sessionPath);
+    if (look == RecentFileLook_NotYet) return false;
+    const std::unique_ptr<RecentMission> taken = std::move(screen.continueHeld);
+    if (look == RecentFileLook_There) {
+        StartSessionRead(screen, *taken);
+        return true;
+    }
+    // The engineer asked to continue it: nothing else is opened in its place.
+    SayNotOpened(screen, title + " was not continued: its saved state " +
+                             engine::core::QuotedForSentence(PathFileName(taken->sessionPath)) +
+                             " cannot be opened. Nothing was opened; its card now offers to start it afresh.");
+    return true;
+}
+
+// A session read that landed: the resume with what was read, or why not, said on Recent Missions.
+static bool TakeSessionRead(LauncherScreenState& screen, LauncherResult& result) {
+    auto read = std::make_unique<files::SavedMissionRead>();
+    if (!platform::TakeFinishedRead(*screen.resuming, *read)) return false;
+    const std::string path = screen.resuming->path;
+    screen.resuming.reset();  // finished: its thread is joined at once
+    if (!read->read) {
+        SayNotOpened(screen, read->message);
+        screen.currentPage = LauncherPage_Recent;
+        return true;
+    }
+    result.resume = true;
+    result.sessionPath = path;
+    result.saved = std::move(read);
+    return true;
+}
+
+bool TakeRecentMissionOpen(LauncherScreenState& screen, const LauncherState& state, LauncherResult& result) {
+    if (!screen.continueHeld && !screen.resuming) return false;
+    if (ResultLeavesLauncher(result)) {
+        // The engineer chose something else meanwhile: that choice holds, and the saved mission is not
+        // taken up (a read the disk still holds is left to its thread).
+        LeaveRecentMissionOpen(screen);
+        return false;
+    }
+    bool landed = false;
+    if (screen.continueHeld) {
+        RefreshRecentAvailability(state, false);  // takes in a look that landed; starts the next when due
+        landed = TakeHeldContinue(screen, state);
+    }
+    if (screen.resuming) landed = TakeSessionRead(screen, result) || landed;
+    return landed;
+}
+
+void FinishRecentMissionOpen(LauncherScreenState& screen, const LauncherState& state, LauncherResult& result) {
+    if (screen.continueHeld) WaitForRecentFilesLook(state);
+    TakeRecentMissionOpen(screen, state, result);
+    if (!screen.resuming) return;
+    platform::JoinRead(*screen.resuming);
+    TakeRecentMissionOpen(screen, state, result);
 }
 
 bool TakeScenarioOpen(LauncherScreenState& screen, LauncherResult& result) {
@@ -248,12 +360,13 @@ bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draf
 }
 
 void ImportTleMission(GLFWwindow* window, LauncherScreenState& screen) {
+    if (platform::FileChooserUp(screen.chooser)) return;  // one chooser at a time
     // The import is the news now: what was said of an earlier action would stand in its place.
     BeginLauncherAction(screen);
-    std::string path;
-    if (!platform::ShowOpenFileDialog(window, "Import a TLE", "TLE files (*.tle, *.txt)", "*.tle;*.txt", nullptr, path))
-        return;
-    StartTleImport(screen, path);
+    platform::AskFileChooser(
+        screen.chooser,
+        platform::OpenFileRequest(window, "Import a TLE", "TLE files (*.tle, *.txt)", "*.tle;*.txt", nullptr),
+        LauncherChooser_ImportTle);
 }
 
 void StartTleImport(LauncherScreenState& screen, const std::string& path) {

@@ -12,6 +12,7 @@
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
+#include "ui/settings_file.h"
 #include "ui/unit_format.h"
 
 namespace tavrin::screens {
@@ -24,6 +25,7 @@ void InitLauncherResult(LauncherResult& result) {
     result.openValidationCenter = false;
     result.resume = false;
     result.sessionPath.clear();
+    result.saved.reset();
     result.importNotice.clear();
 }
 
@@ -35,6 +37,7 @@ void MoveLauncherResult(LauncherResult& destination, LauncherResult&& source) {
     destination.openValidationCenter = source.openValidationCenter;
     destination.resume = source.resume;
     destination.sessionPath = std::move(source.sessionPath);
+    destination.saved = std::move(source.saved);
     destination.importNotice = std::move(source.importNotice);
 }
 
@@ -46,6 +49,7 @@ void CopyLauncherResult(LauncherResult& destination, const LauncherResult& sourc
     destination.openValidationCenter = source.openValidationCenter;
     destination.resume = source.resume;
     destination.sessionPath = source.sessionPath;
+    destination.saved = source.saved ? std::make_unique<files::SavedMissionRead>(*source.saved) : nullptr;
     destination.importNotice = source.importNotice;
 }
 
@@ -84,6 +88,7 @@ void BeginLauncherVisit(LauncherScreenState& screen) {
     platform::LeaveRead(screen.opening);  // a file asked for on an earlier visit is no longer wanted
     platform::LeaveRead(screen.reportOpening);  // nor the hand-off of its report
     platform::LeaveRead(screen.tleImporting);   // nor a file of TLEs
+    LeaveRecentMissionOpen(screen);             // nor a saved mission to take up
     screen.reportOpener.reset();  // nor how an earlier visit's report opener ended
     screen.reportOpened.clear();
 }
@@ -199,6 +204,8 @@ std::string SavedMissionsNote() {
     return "Missions you build are saved in " + where +
            ". Built-in templates start at the current UTC time; the ISS starts on the date of its TLE.";
 }
+
+bool RecentListNotYetRead() { return ui::SettingsFileBeingRead() || !ui::UnreadSettingsSentence().empty(); }
 
 std::string LauncherBuildLine(const char* version) {
     char build[48];

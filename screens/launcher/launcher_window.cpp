@@ -8,6 +8,7 @@
 
 #include <imgui.h>
 
+#include "engine/core/text_field.h"
 #include "mission/calendar_text.h"
 #include "render/image/texture_beside_frame.h"
 #include "screens/launcher/launcher_globe.h"
@@ -261,6 +262,8 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState&
     if ((screen.about.link != 0 && screen.about.link != menuLinkBefore) ||
         (screen.docsLink != 0 && screen.docsLink != docsLinkBefore))
         BeginLauncherAction(screen);
+    TakeRecentMissionOpen(screen, state, result);  // a saved mission's look and read, once landed
+    TakeLauncherChooser(screen);        // the chooser's answer, once it has come, starts its file's read
     TakeScenarioOpen(screen, result);  // a file read beside the frames lands once its read is done
     TakeTleImport(screen, result);      // and so does a file of TLEs
     TakeReportOpenerEnd(screen);
@@ -273,6 +276,14 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState&
     const int32_t said = screen.statusNotice;
     if (screen.opening)
         DrawScreenStatusLine(drawList, work.x, statusY, "OPENING", PathFileName(screen.opening->path.c_str()));
+    else if (screen.resuming)
+        DrawScreenStatusLine(drawList, work.x, statusY, "OPENING", screen.resumingTitle.c_str());
+    else if (screen.continueHeld)
+        DrawLauncherStatusNotice(drawList, work.x, statusY, "CHECKING",
+                                 "Looking for the saved state of " +
+                                     engine::core::QuotedForSentence(RecentTitle(*screen.continueHeld)) +
+                                     ": the mission is continued once it is found.",
+                                 nullptr);
     else if (screen.tleImporting)
         DrawScreenStatusLine(drawList, work.x, statusY, "IMPORTING", PathFileName(screen.tleImporting->path.c_str()));
     else if (said == LauncherStatusNotice_NotOpened && !screen.notice.empty())

@@ -43,8 +43,9 @@ float DrawDocumentation(LauncherScreenState& screen, const ui::PageLayout& layou
 
 // The live Earth card at the top of the Welcome page; returns the height it was given.
 float DrawLiveEarthCard(const ui::PageLayout& layout, float top, float height, LauncherResult& result);
-// The newest recent mission as a card with the globe of where it was left.
-void DrawMissionPreview(const RecentMission& entry, bool available, ImVec2 position, ImVec2 size,
+// The newest recent mission as a card with the globe of where it was left; `checking`: the look its
+// answer depends on has not landed (its button then holds a click until it does).
+void DrawMissionPreview(const RecentMission& entry, bool available, bool checking, ImVec2 position, ImVec2 size,
                         LauncherScreenState& screen, LauncherResult& result);
 
 // [SECTION] Shared drawing

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <imgui.h>
@@ -80,7 +81,7 @@ std::vector<Fact> PreviewFacts(const RecentMission& entry) {
 
 }  // namespace
 
-void DrawMissionPreview(const RecentMission& entry, bool available, ImVec2 position, ImVec2 size,
+void DrawMissionPreview(const RecentMission& entry, bool available, bool checking, ImVec2 position, ImVec2 size,
                         LauncherScreenState& screen, LauncherResult& result) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const UiFontSet& fonts = GetUiFonts();
@@ -100,13 +101,16 @@ void DrawMissionPreview(const RecentMission& entry, bool available, ImVec2 posit
     EllipsizeText(title, RecentTitle(entry).c_str(), columnWidth, fonts.bold, 22.0f);
     DrawTextAt({x, y}, title.c_str(), GetKitColor(KitColor_StrongText), fonts.bold, 22.0f);
     y += ScaledLineHeight(22) + 4;
-    if (available) {
-        std::string subtitle;
-        EllipsizeText(subtitle, RecentSubtitle(entry).c_str(), columnWidth, fonts.dense, 14.0f);
-        DrawTextAt({x, y}, subtitle.c_str(), GetKitColor(KitColor_MutedText), fonts.dense, 14.0f);
-    } else {
-        DrawTextAt({x, y}, "This file is no longer where it was.", DangerColor(1.0f), fonts.dense, 14.0f);
+    bool warning = false;
+    std::string line = RecentEntryStateLine(screen, entry, checking, warning);
+    if (line.empty() && available) line = RecentSubtitle(entry);
+    else if (line.empty()) {
+        line = "This file is no longer where it was.";
+        warning = true;
     }
+    std::string shown;
+    EllipsizeText(shown, line.c_str(), columnWidth, fonts.dense, 14.0f);
+    DrawTextAt({x, y}, shown.c_str(), warning ? DangerColor(1.0f) : GetKitColor(KitColor_MutedText), fonts.dense, 14.0f);
     y += ScaledLineHeight(14) + 12;
 
     float factX = x;
@@ -123,23 +127,20 @@ void DrawMissionPreview(const RecentMission& entry, bool available, ImVec2 posit
     }
 
     const float buttonY = position.y + size.y - 20 - 36;
-    const bool resumable = RecentSessionSeen(entry);
-    const char* label = "RUN AGAIN";
-    const char* tooltip = "Starts the mission from the beginning, at the current time.";
-    if (resumable) {
-        label = "CONTINUE MISSION";
-        tooltip = "Takes the mission up at the instant it was saved, paused.";
-    } else if (entry.scenarioPath[0]) {
-        label = "OPEN MISSION";
-        tooltip = "Opens in the Scenario Composer, ready to launch.";
-    }
+    // A saved state no look has found gone is continued: while its look is on its way, a click waits for it.
+    const char* label = RecentOpenLabel(entry);
+    const char* tooltip = std::string_view(label) == "CONTINUE MISSION"
+                              ? "Takes the mission up at the instant it was saved, paused."
+                          : entry.scenarioPath[0] ? "Opens in the Scenario Composer, ready to launch."
+                                                  : "Starts the mission from the beginning, at the current time.";
     const float mainWidth = MeasureChipWidth("CONTINUE MISSION", 0) + 16;
-    if (DrawStyledButton("##last_open", {x, buttonY}, {mainWidth, 36}, label, 0, available))
+    if (DrawStyledButton("##last_open", {x, buttonY}, {mainWidth, 36}, label, 0, available || checking))
         OpenRecentMission(screen, entry, result);
     ShowTooltip(tooltip);
     // Only a report of a kind the program writes goes to the desktop: the path comes from the
-    // settings file, which anything could have written.
-    const bool hasReport = RecentReportSeenOpenable(entry.reportPath);
+    // settings file, which anything could have written. One not looked at yet may be asked for: the
+    // hand-off looks at it beside the frame before anything opens it.
+    const bool hasReport = LookedAtRecentReport(entry.reportPath) != RecentFileLook_NotThere;
     const float reportWidth = MeasureChipWidth("OPEN LAST REPORT", 1) + 16;
     if (DrawStyledButton("##last_report", {x + mainWidth + 12, buttonY}, {reportWidth, 36}, "OPEN LAST REPORT", 1,
                          hasReport))

@@ -15,6 +15,7 @@
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
+#include "ui/settings_file.h"
 
 namespace tavrin::screens {
 
@@ -44,13 +45,23 @@ void DrawRecentSearchBox(ImVec2 position, ImVec2 size) {
     PopUiFont(pushed);
 }
 
+// The card in the list's place while it holds no entry: empty, or not read yet (then it never says
+// there is nothing: the settings file that lists the missions is still being read, or could not be).
 float DrawEmptyCard(LauncherScreenState& screen, ImVec2 position, float width) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const UiFontSet& fonts = GetUiFonts();
+    const char* title = "Nothing here yet";
+    const char* text = "Launch a built-in mission, or save one of your own, and it is listed here to come back to.";
+    if (ui::SettingsFileBeingRead()) {
+        title = "Reading your recent missions\xE2\x80\xA6";
+        text = "They are listed here once the settings file is read.";
+    } else if (RecentListNotYetRead()) {
+        title = "Your recent missions are not read yet";
+        text = "They are listed here once the settings file can be read; the status line says why it could not.";
+    }
     DrawCardFrame(drawList, position, {position.x + width, position.y + 132});
-    DrawTextAt({position.x + 24, position.y + 16}, "Nothing here yet", GetKitColor(KitColor_StrongText), fonts.bold, 16.0f);
-    DrawWrappedText({position.x + 24, position.y + 16 + ScaledLineHeight(16) + 4}, width - 48,
-                    "Launch a built-in mission, or save one of your own, and it is listed here to come back to.",
+    DrawTextAt({position.x + 24, position.y + 16}, title, GetKitColor(KitColor_StrongText), fonts.bold, 16.0f);
+    DrawWrappedText({position.x + 24, position.y + 16 + ScaledLineHeight(16) + 4}, width - 48, text,
                     GetKitColor(KitColor_MutedText), fonts.dense, 14.0f, 1.35f);
     const float buttonWidth = MeasureChipWidth("BROWSE THE TEMPLATES", 0) + 24;
     if (DrawStyledButton("##recent_browse", {position.x + 24, position.y + 132 - 16 - 36}, {buttonWidth, 36},
@@ -61,8 +72,10 @@ float DrawEmptyCard(LauncherScreenState& screen, ImVec2 position, float width) {
 
 struct RowChoice { int32_t open = -1; int32_t remove = -1; };
 
-void DrawRecentRow(const RecentMission& entry, int32_t index, bool available, float left, float right, float top,
-                   const float (&columns)[5], RowChoice& choice) {
+// A row: opened by a click while it can be or while the look at it is on its way (the click then
+// waits for it); removed by a click only once a look found nothing of it to open.
+void DrawRecentRow(const RecentMission& entry, int32_t index, bool available, bool checking, float left, float right,
+                   float top, const float (&columns)[5], RowChoice& choice) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const UiFontSet& fonts = GetUiFonts();
     ImGui::PushID(index);
@@ -81,11 +94,16 @@ void DrawRecentRow(const RecentMission& entry, int32_t index, bool available, fl
     const float blockTop = top + (52 - ScaledLineHeight(14) - ScaledLineHeight(12)) / 2;
     std::string text;
     EllipsizeText(text, RecentTitle(entry).c_str(), columns[1] - columns[0] - 12, fonts.bold, 14.0f);
+    const bool opens = available || checking;
+    const bool lost = available && RecentSessionLost(entry);
     DrawTextAt({columns[0], blockTop}, text.c_str(),
-               GetKitColor(available ? KitColor_StrongText : KitColor_DisabledText), fonts.bold, 14.0f);
-    const char* kind = !available ? "File not found" : (entry.scenarioPath[0] ? "Your scenario" : "Built-in template");
+               GetKitColor(opens ? KitColor_StrongText : KitColor_DisabledText), fonts.bold, 14.0f);
+    const char* kind = checking ? "Checking\xE2\x80\xA6"
+                       : !available ? "File not found"
+                       : lost       ? "Saved state cannot be opened"
+                                    : (entry.scenarioPath[0] ? "Your scenario" : "Built-in template");
     DrawTextAt({columns[0], blockTop + ScaledLineHeight(14)}, kind,
-               available ? GetKitColor(KitColor_MutedText) : DangerColor(1.0f), fonts.dense, 12.0f);
+               opens && !lost ? GetKitColor(KitColor_MutedText) : DangerColor(1.0f), fonts.dense, 12.0f);
 
     const std::string start = RecentStartDateText(entry);
     const ImVec2 monoSize = TextSize(start.c_str(), fonts.mono, 12.0f);
@@ -101,14 +119,14 @@ void DrawRecentRow(const RecentMission& entry, int32_t index, bool available, fl
     EllipsizeText(text, FormatLastOpened(entry.time).c_str(), columns[4] - columns[3] - 12, fonts.dense, 14.0f);
     DrawTextAt({columns[3], denseY}, text.c_str(), GetKitColor(KitColor_MutedText), fonts.dense, 14.0f);
 
-    const char* action = available ? "Open" : "Remove";
+    const char* action = !opens ? "Remove" : lost && entry.scenarioPath[0] == 0 ? "Run again" : "Open";
     const ImVec2 actionSize = TextSize(action, fonts.bold, 14.0f);
-    const float actionEnd = available ? right - 16 - 22 : right - 16;
+    const float actionEnd = opens ? right - 16 - 22 : right - 16;
     DrawTextAt({actionEnd - actionSize.x, top + (52 - actionSize.y) / 2}, action, GetKitColor(KitColor_LinkGold),
                fonts.bold, 14.0f);
-    if (available) DrawArrowGlyph(drawList, {right - 30, top + 26}, ToU32Color(GetKitColor(KitColor_LinkGold)));
+    if (opens) DrawArrowGlyph(drawList, {right - 30, top + 26}, ToU32Color(GetKitColor(KitColor_LinkGold)));
     if (clicked) {
-        if (available) choice.open = index;
+        if (opens) choice.open = index;
         else choice.remove = index;
     }
     ImGui::PopID();
@@ -147,6 +165,7 @@ float DrawOlderEntries(const LauncherState& state, const PageLayout& layout, flo
     BeginScrollArea("##recent_rows", {left, rowsTop}, {width, visible}, fullHeight);
     const float origin = ContentOriginY();
     const bool* available = GetRecentStore().available;
+    const bool* checking = GetRecentStore().checking;
     if (matches.empty()) {
         const ImVec2 size = TextSize("No mission of that name.", fonts.dense, 14.0f);
         DrawTextAt({columns[0], origin + (52 - size.y) / 2}, "No mission of that name.", GetKitColor(KitColor_MutedText),
@@ -154,8 +173,8 @@ float DrawOlderEntries(const LauncherState& state, const PageLayout& layout, flo
     }
     for (size_t row = 0; row < matches.size(); ++row) {
         const int32_t i = matches[row];
-        DrawRecentRow(state.entries[i], i, available[i], left, right, origin + 52 * static_cast<float>(row), columns,
-                      choice);
+        DrawRecentRow(state.entries[i], i, available[i], checking[i], left, right, origin + 52 * static_cast<float>(row),
+                      columns, choice);
     }
     ImGui::SetCursorScreenPos({left, origin + fullHeight});
     ImGui::Dummy({0, 0});
@@ -191,7 +210,8 @@ float DrawRecentMissions(GLFWwindow* window, LauncherState& state, LauncherScree
     RefreshRecentAvailability(state, false);
     RowChoice choice;
     if (state.entryCount > 0) {
-        DrawMissionPreview(state.entries[0], GetRecentStore().available[0], {left, y}, {width, 208}, screen, result);
+        DrawMissionPreview(state.entries[0], GetRecentStore().available[0], GetRecentStore().checking[0], {left, y},
+                           {width, 208}, screen, result);
         y += 236;
     } else {
         DrawEmptyCard(screen, {left, y}, width);

@@ -11,6 +11,7 @@
 #include "platform/window_thread_mark.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
+#include "ui/close_request.h"
 #include "ui/dev_switches.h"
 #include "ui/kit_text.h"
 #include "ui/ui_frame.h"
@@ -49,18 +50,24 @@ LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state, LauncherScr
         return result;
     }
 
-    while (!glfwWindowShouldClose(window)) {
-        ui::BeginUiFrame();
+    // Nothing the launcher holds is work a close would lose: from any of its boxes it closes the window.
+    while (ui::AnswerCloseRequest(window, ui::CloseBox_None, false, nullptr) != ui::CloseMeaning_Close) {
+        ui::BeginUiFrame(&screen.chooser);
         const int32_t addCountBefore = GetRecentStore().addCount;
         DrawLauncher(window, state, screen, result);
         ui::EndUiFrame(window, "launcher");
-        if (FinishLauncherFrame(result, state, addCountBefore, CurrentUnixSeconds())) return result;
+        if (FinishLauncherFrame(result, state, addCountBefore, CurrentUnixSeconds())) {
+            platform::EndFileChooser(screen.chooser);  // a file landed meanwhile and left the launcher
+            return result;
+        }
     }
-    // The window is closing: the files are no longer wanted, and a read the disk still holds is left to
-    // its thread, never waited for.
+    // The window is closing: a chooser still up is ended, the files are no longer wanted, and a read the
+    // disk still holds is left to its thread, never waited for.
+    platform::EndFileChooser(screen.chooser);
     platform::LeaveRead(screen.opening);
     platform::LeaveRead(screen.reportOpening);
     platform::LeaveRead(screen.tleImporting);
+    LeaveRecentMissionOpen(screen);  // the saved mission is not taken up: nothing of it is written
     InitLauncherResult(result);
     return result;
 }

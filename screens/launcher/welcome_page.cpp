@@ -14,6 +14,7 @@
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
+#include "ui/settings_file.h"
 
 namespace tavrin::screens {
 
@@ -51,22 +52,37 @@ float DrawStartCardFrame(ImVec2 position, ImVec2 size, const char* eyebrow, cons
     return position.y + StartCardHeaderHeight();
 }
 
+// The entry to continue is the newest one that can be opened, or whose look has not landed (a click
+// then waits for it). While the list itself is still being read the card offers nothing: a first flight
+// offered then could stand in the place of a saved mission not read yet.
 void DrawContinueCard(LauncherState& state, LauncherScreenState& screen, ImVec2 position, ImVec2 size,
                       LauncherResult& result) {
     RefreshRecentAvailability(state, false);
     const UiFontSet& fonts = GetUiFonts();
+    const RecentStore& store = GetRecentStore();
     const RecentMission* entry = nullptr;
+    bool checking = false;
     for (int32_t i = 0; i < state.entryCount && entry == nullptr; ++i)
-        if (GetRecentStore().available[i]) entry = &state.entries[i];
-    const std::string title = entry ? RecentTitle(*entry) : "Fly your first orbit";
-    float y = DrawStartCardFrame(position, size, entry ? "CONTINUE" : "FIRST FLIGHT", title.c_str());
+        if (store.available[i] || store.checking[i]) {
+            entry = &state.entries[i];
+            checking = store.checking[i];
+        }
+    const bool unread = entry == nullptr && RecentListNotYetRead();
+    const char* waitingTitle = ui::SettingsFileBeingRead() ? "Reading your recent missions\xE2\x80\xA6"
+                                                           : "Your recent missions are not read yet";
+    const std::string title = entry ? RecentTitle(*entry) : unread ? waitingTitle : "Fly your first orbit";
+    float y = DrawStartCardFrame(position, size, entry || unread ? "CONTINUE" : "FIRST FLIGHT", title.c_str());
     const float x = position.x + 16, textWidth = size.x - 32;
     if (entry != nullptr) {
         const std::string opened = "Last opened " + FormatUtcStamp(entry->time);
         DrawTextAt({x, y}, opened.c_str(), GetKitColor(KitColor_MutedText), fonts.dense, 14.0f);
         y += ScaledLineHeight(14) + 4;
+        bool warning = false;
+        const std::string word = RecentEntryStateLine(screen, *entry, checking, warning);
         std::string detail;
-        if (entry->scenarioPath[0] != 0) {
+        if (!word.empty()) {
+            detail = word;
+        } else if (entry->scenarioPath[0] != 0) {
             // Whole, however long the file's name: the line is ellipsized to its width below.
             detail = std::to_string(entry->craftCount) + " SPACECRAFT  \xC2\xB7  " + PathFileName(entry->scenarioPath);
         } else {
@@ -74,18 +90,28 @@ void DrawContinueCard(LauncherState& state, LauncherScreenState& screen, ImVec2 
             const size_t position = FindTemplatePosition(entry->key);
             if (position < templates.size()) detail = FormatKicker(templates[position].features);
         }
-        std::string shortened;
-        EllipsizeText(shortened, detail.c_str(), textWidth, fonts.mono, 12.0f);
-        DrawTextAt({x, y}, shortened.c_str(), GetKitColor(KitColor_DisabledText), fonts.mono, 12.0f);
+        if (!word.empty()) {
+            DrawWrappedText({x, y}, textWidth, detail.c_str(),
+                            warning ? DangerColor(1.0f) : GetKitColor(KitColor_MutedText), fonts.dense, 14.0f, 1.35f);
+        } else {
+            std::string shortened;
+            EllipsizeText(shortened, detail.c_str(), textWidth, fonts.mono, 12.0f);
+            DrawTextAt({x, y}, shortened.c_str(), GetKitColor(KitColor_DisabledText), fonts.mono, 12.0f);
+        }
     } else {
         DrawWrappedText({x, y}, textWidth,
-                        "A spacecraft 600 km up, under today's Sun and Moon. Run it, speed time up and watch the orbit "
-                        "turn.",
+                        unread ? "Your saved missions are offered here once the settings file is read."
+                               : "A spacecraft 600 km up, under today's Sun and Moon. Run it, speed time up and watch "
+                                 "the orbit turn.",
                         GetKitColor(KitColor_MutedText), fonts.dense, 14.0f, 1.35f);
     }
     const float bottom = position.y + size.y;
-    if (DrawStyledButton("##start_continue", {x, bottom - 16 - 36}, {textWidth, 36},
-                         entry ? "CONTINUE MISSION" : "START EARTH ORBIT", 0, true)) {
+    // A mission never saved continues by starting again, as it always did; one with a saved state says
+    // what its button does once a look has found that state gone.
+    const char* label = entry == nullptr ? (unread ? "CONTINUE MISSION" : "START EARTH ORBIT")
+                        : entry->sessionPath[0] != 0 ? RecentOpenLabel(*entry)
+                                                     : "CONTINUE MISSION";
+    if (DrawStyledButton("##start_continue", {x, bottom - 16 - 36}, {textWidth, 36}, label, 0, !unread)) {
         if (entry != nullptr) {
             OpenRecentMission(screen, *entry, result);
         } else {

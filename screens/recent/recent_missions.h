@@ -134,6 +134,7 @@ struct RecentStore {
     bool entryIsCurrent;                       // entry 0 is the mission being flown
     int32_t addCount;                          // grows each time an opened or saved scenario is added
     bool available[kMaxRecentMissions];        // whether each entry can still be opened
+    bool checking[kMaxRecentMissions];         // the look each entry's answer depends on has not landed
     bool refreshedOnce;
     double lastRefreshSeconds;                 // interface time of the last availability refresh
     bool continuation;                         // the settings reader is inside an accepted "Mission=" block
@@ -176,19 +177,30 @@ bool RecentSessionIsThere(const RecentMission& entry);
 bool RecentReportCanOpen(const char* path);
 
 // What the disk last said of the entries' files, for the window's thread, which never asks the disk
-// itself: the files are looked at beside the frame (the refresh below starts each look), and a file
-// counts as not there until a look that names it has landed.
+// itself: the files are looked at beside the frame (the refresh below starts each look). Until a look
+// that names a file has landed, nothing is known of it: no answer may be given from it (it is neither
+// there nor gone), and an action that depends on it waits for the look.
+enum RecentFileLook : int32_t {
+    RecentFileLook_NotYet = 0,   // no look that names the file has landed
+    RecentFileLook_There,        // a regular file that opens for reading (RecentFileIsThere)
+    RecentFileLook_NotThere,     // nothing there that opens: gone, or not a file that can be read
+};
+RecentFileLook LookedAtRecentFile(const char* path);
+// True only once a look saw the file there.
 bool RecentFileSeen(const char* path);
-bool RecentSessionSeen(const RecentMission& entry);
-// RecentReportCanOpen, from what the last look saw.
-bool RecentReportSeenOpenable(const char* path);
+// The entry has a saved state, and a look found it cannot be opened: the mission can only start afresh.
+bool RecentSessionLost(const RecentMission& entry);
+// What the last look saw of a report's file: NotThere also for a path that names no report
+// (RecentReportCanOpen).
+RecentFileLook LookedAtRecentReport(const char* path);
 
-// Refreshes GetRecentStore().available from the last look that landed, and starts a look at the
-// entries' files beside the frame at most once a second of interface time unless forced (one at a
-// time: a disk that does not answer holds only the look). An entry is available when its saved session
-// is there (it resumes from the session's own copy of the scenario), else when its scenario file is
-// there, or for a template entry when the template exists. Answers are held by path, so a list that
-// changed meanwhile takes each answer for the entry it was about.
+// Refreshes GetRecentStore().available and .checking from the last look that landed, and starts a
+// look at the entries' files beside the frame at most once a second of interface time unless forced
+// (one at a time: a disk that does not answer holds only the look). An entry is available when its
+// saved session is there (it resumes from the session's own copy of the scenario), else when its
+// scenario file is there, or for a template entry when the template exists; it is checking while the
+// look at its saved session (or, without one that opens, at its scenario file) has not landed. Answers
+// are held by path, so a list that changed meanwhile takes each answer for the entry it was about.
 void RefreshRecentAvailability(const LauncherState& state, bool force);
 void RefreshRecentAvailabilityAt(const LauncherState& state, bool force, double nowSeconds);
 // Waits for the look on its way, then looks at the files of `state` and waits for that look too, and

@@ -208,7 +208,11 @@ static RecentFilesLook& FilesLook() {
     return look;
 }
 
-static void ForgetRecentFilesSeen() { FilesLook().seen.clear(); }
+// A look still on its way was started for the list forgotten: it answers nothing for the next one.
+static void ForgetRecentFilesSeen() {
+    FilesLook().seen.clear();
+    platform::LeaveRead(FilesLook().onItsWay);
+}
 
 static void TakeInFilesLook() {
     RecentFilesLook& look = FilesLook();
@@ -231,28 +235,38 @@ static void StartFilesLook(const LauncherState& state) {
         });
 }
 
-bool RecentFileSeen(const char* path) {
-    if (path == nullptr || path[0] == 0) return false;
+RecentFileLook LookedAtRecentFile(const char* path) {
+    if (path == nullptr || path[0] == 0) return RecentFileLook_NotYet;
     for (const auto& [seenPath, there] : FilesLook().seen)
-        if (seenPath == path) return there;
-    return false;
+        if (seenPath == path) return there ? RecentFileLook_There : RecentFileLook_NotThere;
+    return RecentFileLook_NotYet;
 }
 
-bool RecentSessionSeen(const RecentMission& entry) { return RecentFileSeen(entry.sessionPath); }
+bool RecentFileSeen(const char* path) { return LookedAtRecentFile(path) == RecentFileLook_There; }
 
-bool RecentReportSeenOpenable(const char* path) { return NamesAReport(path) && RecentFileSeen(path); }
+bool RecentSessionLost(const RecentMission& entry) {
+    return LookedAtRecentFile(entry.sessionPath) == RecentFileLook_NotThere;
+}
+
+RecentFileLook LookedAtRecentReport(const char* path) {
+    return NamesAReport(path) ? LookedAtRecentFile(path) : RecentFileLook_NotThere;
+}
 
 static void SetAvailability(const LauncherState& state) {
     const size_t templateCount = mission::ScenarioTemplates().size();
     for (int32_t i = 0; i < kMaxRecentMissions; ++i) {
         const RecentMission& entry = state.entries[i];
-        bool available = false;
+        // The saved state decides first: no other road is offered in its place while it is unknown.
+        RecentFileLook look = RecentFileLook_NotThere;
         if (i < state.entryCount) {
-            if (RecentSessionSeen(entry)) available = true;
-            else if (entry.scenarioPath[0] != 0) available = RecentFileSeen(entry.scenarioPath);
-            else available = entry.key[0] != 0 && FindTemplatePosition(entry.key) < templateCount;
+            if (entry.sessionPath[0] != 0) look = LookedAtRecentFile(entry.sessionPath);
+            if (look == RecentFileLook_NotThere && entry.scenarioPath[0] != 0)
+                look = LookedAtRecentFile(entry.scenarioPath);
+            else if (look == RecentFileLook_NotThere && entry.key[0] != 0 && FindTemplatePosition(entry.key) < templateCount)
+                look = RecentFileLook_There;
         }
-        g_recentStore.available[i] = available;
+        g_recentStore.available[i] = look == RecentFileLook_There;
+        g_recentStore.checking[i] = look == RecentFileLook_NotYet;
     }
 }
 

@@ -18,20 +18,8 @@
 
 namespace tavrin::app::testing {
 
-using platform::testing::ScopedEnvironment;
-using platform::testing::ScratchFolder;
-
 // A home folder of the test's own, where the settings and the documents go, removed at the end.
-struct OwnHome {
-    ScratchFolder folder;
-    ScopedEnvironment environment;
-
-    explicit OwnHome(const char* name) : folder{name} {
-        environment.Set("HOME", folder.Path().string());
-        environment.Unset("XDG_CONFIG_HOME");
-    }
-    const std::filesystem::path& Path() const { return folder.Path(); }
-};
+using OwnHome = platform::testing::ScratchHome;
 
 // Earth and one craft of the catalog on a circular orbit, with one burn at full throttle in the sequence.
 struct OneBurnMission {
@@ -79,10 +67,15 @@ inline void ComposeRelay(mission::ScenarioDescription& draft) {
 }
 
 // SAVE pressed in the Composer, on the road its button takes: the program's own code on the window's
-// thread, watched by the strict mode even inside a test's script.
+// thread, watched by the strict mode even inside a test's script. The test then waits for the save
+// chooser (the stand-in it ordered) to answer, so that the frame it pressed in takes the file chosen and
+// starts the save, as a frame just after the engineer's answer does.
 inline void PressComposerSave(screens::composer::ComposerScreenState& state, mission::ScenarioDescription& draft) {
-    const platform::OwnCodeOnWindowThread mark;
-    screens::composer::SaveComposerDraft(state, draft);
+    {
+        const platform::OwnCodeOnWindowThread mark;
+        screens::composer::SaveComposerDraft(state, draft);
+    }
+    platform::WaitForFileChooser(state.chooser);
 }
 
 }  // namespace tavrin::app::testing

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/host_operations.h"
@@ -32,8 +33,9 @@
 #include "screens/composer/composer_result.h"
 #include "screens/launcher/launcher.h"
 #include "screens/recent/recent_missions.h"
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
 #include "platform/folders.h"
+#include "platform/window_thread_mark.h"
 #include "tests/app/no_keys.h"
 #include "workspace/core/action_exports.h"
 #include "workspace/core/snapshot.h"
@@ -44,6 +46,7 @@
 #include "ui/export_names.h"
 #include "tests/app/composed_missions.h"
 #include "tests/platform/scoped_environment.h"
+#include "tests/platform/stand_in_chooser.h"
 
 using namespace tavrin;
 using platform::testing::ScopedEnvironment;
@@ -86,7 +89,7 @@ TEST(ComposerRoad, ComposedMissionFliesAndIsTakenUpAgain) {
     engine::scene::SimulationScene rebuilt;
     std::string notice;
     const std::string session = files::SessionPath("relay-test");
-    ASSERT_TRUE(app::OpenSavedMission(session.c_str(), resumedDescription, holder, rebuilt, notice)) << notice;
+    ASSERT_TRUE(app::OpenSavedMission(files::ReadSavedMission(session), resumedDescription, holder, rebuilt, notice)) << notice;
     EXPECT_STREQ(resumedDescription.scenarioName, "Relay Test");
     auto resumed = app::StartMission(rebuilt, &resumedDescription);
     EXPECT_STREQ(resumed->scene.scenarioTitle, "Relay Test");
@@ -103,17 +106,6 @@ TEST(ComposerRoad, ComposedMissionFliesAndIsTakenUpAgain) {
 }  // namespace
 
 namespace {
-
-// The save dialog as the engineer answers it: the file they would type, counted.
-struct CountingDialogs final : platform::FileDialogs {
-    std::string answer;
-    int32_t asked = 0;
-    bool Choose(const platform::FileDialogRequest&, std::string& path) override {
-        asked += 1;
-        path = answer;
-        return true;
-    }
-};
 
 // One visit of the workspace as the shell makes it: set up (taking up the held state, if any), fly for
 // `frames` frames, export a report when `reportPath` is given, then Save & Quit.
@@ -140,10 +132,18 @@ struct Visit {
         }
         app::SetMissionPaused(*mission, true);
     }
+    // Save & Quit: the scenario's file, when the mission has none yet, chosen in the save chooser beside
+    // the frame and taken by the next frame.
     bool SaveAndQuit() {
         bool leave = false, quit = false;
         workspace::ActionTargets targets = app::MakeActionTargets(*mission, nullptr, &leave, &quit);
-        const bool left = workspace::SaveBeforeLeaving(targets, app::MakeHostCallbacks(host));
+        const workspace::ActionHostCallbacks callbacks = app::MakeHostCallbacks(host);
+        bool left = workspace::SaveBeforeLeaving(targets, callbacks);
+        if (!left && platform::FileChooserUp(host.chooser)) {
+            platform::WaitForFileChooser(host.chooser);
+            app::TakeChosenFile(host, targets, callbacks);
+            left = leave;
+        }
         app::FinishMissionRun(*mission);  // as the frame loop does when it ends
         return left;
     }
@@ -167,22 +167,18 @@ size_t FilesIn(const std::filesystem::path& folder) {
     return count;
 }
 
-// A home of the test's own with the launcher's recent list kept in its settings and the save dialog
-// answered by `dialogs`, as the shell has them when a mission is flown from the launcher.
+// A home of the test's own with the launcher's recent list kept in its settings and the save chooser
+// played by the stand-in, as the shell has them when a mission is flown from the launcher.
 struct LauncherHome : OwnHome {
     screens::LauncherState launcher;
-    CountingDialogs dialogs;
+    platform::testing::StandInChooser chooser;
 
     explicit LauncherHome(const char* name) : OwnHome(name) {
         environment.Unset("XDG_DOCUMENTS_DIR");
         screens::InitLauncherState(launcher);
         screens::RegisterLauncherSettings(launcher);
-        platform::SetFileDialogs(&dialogs);
     }
-    ~LauncherHome() {
-        platform::SetFileDialogs(nullptr);
-        screens::UnregisterLauncherSettings();
-    }
+    ~LauncherHome() { screens::UnregisterLauncherSettings(); }
 };
 
 // Continues the launcher's entry of a saved mission as CONTINUE MISSION does: the description and the
@@ -195,15 +191,19 @@ bool ContinueEntry(screens::LauncherState& launcher, const screens::RecentMissio
     screens::InitLauncherResult(result);
     auto screen = std::make_unique<screens::LauncherScreenState>();
     screens::InitLauncherScreenState(*screen);
-    screens::WaitForRecentFilesLook(launcher);  // the launcher's look at its entries' files, landed
-    screens::OpenRecentMission(*screen, entry, result);
-    if (!result.resume) {
-        notice = "the entry was not taken up";
+    {
+        const platform::OwnCodeOnWindowThread mark;  // the click's own road, watched by the strict mode
+        screens::OpenRecentMission(*screen, entry, result);
+        // The launcher's look at the entry's saved state and its read of the session, beside its frames.
+        screens::FinishRecentMissionOpen(*screen, launcher, result);
+    }
+    if (!result.resume || !result.saved) {
+        notice = "the entry was not taken up: " + screen->notice;
         return false;
     }
     screens::FinishLauncherFrame(result, launcher, screens::GetRecentStore().addCount, screens::CurrentUnixSeconds());
     mission::InitScenarioDescription(description);
-    return app::OpenSavedMission(result.sessionPath.c_str(), description, held, scene, notice);
+    return app::OpenSavedMission(std::move(*result.saved), description, held, scene, notice);
 }
 
 // NEW MISSION from the launcher: the Composer opens, and no entry of the list is the mission flown.
@@ -228,10 +228,10 @@ const screens::RecentMission* EntryOf(const screens::LauncherState& launcher, co
 TEST(ComposerRoad, ContinuedMissionSavesBackIntoItsOwnFileAndEntry) {
     LauncherHome home{"tavrin_continued_mission"};
     screens::LauncherState& launcher = home.launcher;
-    CountingDialogs& dialogs = home.dialogs;
+    platform::testing::StandInChooser& chooser = home.chooser;
     const std::filesystem::path scenarios = platform::DocumentsFolder(platform::kScenariosFolder);
     const std::string firstFile = (scenarios / "Relay Test.json").string();
-    dialogs.answer = firstFile;
+    chooser.Choose(firstFile);
     auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
 
     // Visit 1: a new mission from the Composer (no entry of its own yet).
@@ -270,7 +270,6 @@ TEST(ComposerRoad, ContinuedMissionSavesBackIntoItsOwnFileAndEntry) {
         engine::scene::SimulationScene rebuilt;
         std::string notice;
         ASSERT_TRUE(ContinueEntry(launcher, entry, resumedDescription, rebuilt, held, notice)) << frames << ": " << notice;
-        dialogs.answer = (scenarios / "Relay Test (2).json").string();  // what a second file would be
         Visit visit(*ui, rebuilt, resumedDescription, held);
         // Nothing was saved in this visit yet: the exit prompt has no "Saved to".
         EXPECT_STREQ(ui->saveMessage, "") << frames;
@@ -279,7 +278,7 @@ TEST(ComposerRoad, ContinuedMissionSavesBackIntoItsOwnFileAndEntry) {
         ASSERT_TRUE(visit.SaveAndQuit()) << ui->saveMessage;
         EXPECT_EQ(std::string(ui->saveMessage), "Saved to \"" + firstFile + "\"") << frames;
 
-        EXPECT_EQ(dialogs.asked, 1) << "saved back without asking for a new name";
+        EXPECT_EQ(chooser.Starts(), 1) << "saved back without asking for a new name";
         EXPECT_EQ(FilesIn(scenarios), 1u) << frames;
         ASSERT_EQ(launcher.entryCount, 1) << frames;
         EXPECT_STREQ(launcher.entries[0].scenarioPath, firstFile.c_str()) << frames;
@@ -297,7 +296,7 @@ TEST(ComposerRoad, ContinuedMissionSavesBackIntoItsOwnFileAndEntry) {
 TEST(ComposerRoad, MissionsOfOneNameEachOpenWithTheirOwnRuns) {
     LauncherHome home{"tavrin_missions_of_one_name"};
     screens::LauncherState& launcher = home.launcher;
-    CountingDialogs& dialogs = home.dialogs;
+    platform::testing::StandInChooser& chooser = home.chooser;
     const std::filesystem::path scenarios = platform::DocumentsFolder(platform::kScenariosFolder);
     auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
     files::SavedMissionHolder held;
@@ -311,7 +310,7 @@ TEST(ComposerRoad, MissionsOfOneNameEachOpenWithTheirOwnRuns) {
         ComposeRelay(description);
         engine::scene::SimulationScene scene;
         ASSERT_TRUE(BuildComposedMission(description, scene));
-        dialogs.answer = olderFile;
+        chooser.Choose(olderFile);
         Visit visit(*ui, scene, description, held);
         ASSERT_TRUE(visit.SaveAndQuit()) << ui->saveMessage;
         std::error_code ignored;
@@ -338,7 +337,7 @@ TEST(ComposerRoad, MissionsOfOneNameEachOpenWithTheirOwnRuns) {
         ComposeRelay(description);
         engine::scene::SimulationScene scene;
         ASSERT_TRUE(BuildComposedMission(description, scene));
-        dialogs.answer = (scenarios / n.file).string();
+        chooser.Choose(scenarios / n.file);
         Visit visit(*ui, scene, description, held);
         app::TakeInMissionRunsRead(*visit.mission, true);
         EXPECT_TRUE(visit.mission->runs.runs.empty()) << n.file << ": a new mission has no runs";
@@ -661,7 +660,7 @@ TEST(ComposerRoad, EveryFileCaseIsRefusedByNameOrFlownSoundOnEveryRoad) {
         files::SavedMissionHolder holder;
         engine::scene::SimulationScene resumed;
         std::string notice;
-        const bool resume = app::OpenSavedMission(session.c_str(), continued, holder, resumed, notice);
+        const bool resume = app::OpenSavedMission(files::ReadSavedMission(session), continued, holder, resumed, notice);
 
         if (c.refusal != nullptr) {
             refused += 1;

@@ -1,25 +1,48 @@
 // CONTINUE MISSION of a composed mission whose scenario file beside the session was replaced: the
 // scenario passes the same gate as CREATE MISSION, and the saved state goes back only into the
-// mission of the bodies it was saved from.
+// mission of the bodies it was saved from. And CONTINUE MISSION on the shell's real window under the
+// test's X server, the screen flow and the mission's frame loop run as RunApplication runs them, while
+// the disk holds the Sessions folder: the click is taken once the look at the saved state lands, never
+// as a fresh start in its place, and the session is read beside the frame.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/host_operations.h"
 #include "app/mission_runtime.h"
 #include "app/saved_mission.h"
+#include "app/screen_flow.h"
 #include "files/saved_mission_state.h"
 #include "files/scenario_file.h"
 #include "files/session_file.h"
 #include "files/session_path.h"
 #include "mission/catalog.h"
+#include "platform/folders.h"
+#include "platform/window_thread_mark.h"
+#include "screens/launcher/launcher.h"
+#include "screens/recent/recent_missions.h"
 #include "tests/app/composed_missions.h"
 #include "tests/app/file_bytes.h"
+#include "tests/app/loop_window.h"
 #include "tests/app/no_keys.h"
+#include "tests/app/settings_road_fixture.h"
+#include "tests/platform/bounded_wait.h"
+#include "tests/ui/drawn_glyphs.h"
+#include "tests/window_thread/window_thread_watch.h"
+#include "ui/fonts.h"
+#include "ui/palette.h"
+#include "workspace/core/exit_prompt.h"
 
 using namespace tavrin;
 using app::testing::BuildComposedMission;
@@ -30,6 +53,18 @@ namespace {
 
 using tavrin::app::testing::kNoKeys;
 using tavrin::app::testing::ReadAll;
+
+// The mission clock a session file holds (the time it resumes at, "elapsedSeconds"); NaN when the file
+// does not read.
+double SessionClock(const std::string& path) {
+    files::SavedMissionState state;
+    files::InitSavedMissionState(state);
+    std::string message;
+    if (!files::ReadSession(path.c_str(), state, message)) return std::nan("");
+    double time = 0.0;
+    std::memcpy(&time, state.engine.clock, sizeof time);
+    return time;
+}
 
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
@@ -116,11 +151,7 @@ TEST(ContinueRoad, ReplacedScenarioPassesTheGateAndTakesNoStateOfOtherBodies) {
     std::string message;
     ASSERT_TRUE(files::ReadSession(session.c_str(), saved, message)) << message;
     ASSERT_EQ(saved.scenarioDigest.size(), 64u);
-    const double savedTime = [&] {
-        double time = 0.0;
-        std::memcpy(&time, saved.engine.clock, sizeof time);
-        return time;
-    }();
+    const double savedTime = SessionClock(session);
     ASSERT_GT(savedTime, 0.5);
 
     for (const ReplacedScenario& c : kReplaced) {
@@ -135,7 +166,7 @@ TEST(ContinueRoad, ReplacedScenarioPassesTheGateAndTakesNoStateOfOtherBodies) {
         files::SavedMissionHolder holder;
         engine::scene::SimulationScene scene;
         std::string notice;
-        const bool opened = app::OpenSavedMission(session.c_str(), description, holder, scene, notice);
+        const bool opened = app::OpenSavedMission(files::ReadSavedMission(session), description, holder, scene, notice);
         EXPECT_EQ(opened, c.openNotice == nullptr) << c.name << ": " << notice;
         if (!opened) {
             EXPECT_EQ(notice, c.openNotice) << c.name;
@@ -175,9 +206,269 @@ TEST(ContinueRoad, SessionWithoutADigestIsTakenUpAsBefore) {
     files::SavedMissionHolder holder;
     engine::scene::SimulationScene scene;
     std::string notice;
-    ASSERT_TRUE(app::OpenSavedMission(session.c_str(), description, holder, scene, notice)) << notice;
+    ASSERT_TRUE(app::OpenSavedMission(files::ReadSavedMission(session), description, holder, scene, notice)) << notice;
     auto resumed = app::StartMission(scene, &description);
     EXPECT_TRUE(app::RestoreSavedState(*resumed, holder));
     EXPECT_GT(resumed->scene.world.settings.time, 0.5);
     EXPECT_STREQ(resumed->ui->stopReason, "");
+}
+
+namespace {
+
+constexpr const char* kContinuePictures = "continue_road_pictures";
+
+// Earth Orbit flown to T+7.1 s and saved with its state as Save & Quit saves it, the newest entry of
+// `launcher` being the mission flown: its session's path, the entry's saved state.
+std::string SaveFlownEarthOrbit(screens::LauncherState& launcher) {
+    screens::AddRecentByKey(launcher, "earth-orbit", screens::CurrentUnixSeconds());
+    screens::GetRecentStore().entryIsCurrent = true;
+    app::testing::NextMission next;
+    app::SetMissionPaused(*next.flown, false);
+    for (int i = 0; i < 426; ++i) app::AdvanceMissionFrame(*next.flown, kNoKeys, 1.0 / 60.0 + 1e-9);
+    app::MissionHost host{};
+    host.mission = next.flown.get();
+    std::string message;
+    EXPECT_TRUE(app::SaveMissionWithState(host, nullptr, message)) << message;
+    return launcher.entries[0].sessionPath;
+}
+
+// The launcher's frames at the next start, the disk holding what the test holds: CONTINUE MISSION on
+// the Welcome card is found where its label is drawn and clicked; `heldFrames` frames after the click
+// the disk is let go or, with `closeWhileHeld`, the window is asked to close. Past the let-go a bound no
+// machine outlasts closes the window, so that a click never taken fails instead of hanging.
+struct ContinueFrames {
+    GLFWwindow* window = nullptr;
+    bool closeWhileHeld = false;
+    int32_t heldFrames = 10;
+    int32_t frame = 0;
+    ImVec2 button{-1.0f, -1.0f};   // the centre of CONTINUE MISSION, once drawn
+    int32_t pressAt = 0;
+    int32_t clickedAt = 0;         // the frame that let the button go
+    int32_t letGoAt = 0;           // the frame that let the disk go
+    int32_t closeAt = 0;           // the frame that asked to close
+    int32_t heldAtClose = 0;       // openings the disk held at the close request
+    int32_t lastFrame = 0;         // the last frame the launcher drew
+    int32_t framesSaying = 0;      // frames after the click, the disk held, whose status line said what waits
+    std::string caption;           // what they said it waits for (the status line's caption)
+    std::chrono::steady_clock::time_point letGoClock{};
+    bool gaveUp = false;
+
+    void OnFrameStart() {
+        frame += 1;
+        ImGuiIO& io = ImGui::GetIO();
+        if (button.x < 0.0f) return;
+        if (pressAt == 0) {
+            io.AddMousePosEvent(button.x, button.y);
+            pressAt = frame + 1;
+        } else if (frame == pressAt) {
+            io.AddMouseButtonEvent(0, true);
+        } else if (frame == pressAt + 1) {
+            io.AddMouseButtonEvent(0, false);
+            clickedAt = frame;
+        }
+        if (clickedAt > 0 && frame == clickedAt + heldFrames) {
+            if (closeWhileHeld) {
+                heldAtClose = tavrin::testing::OpeningsHeldNow();
+                closeAt = frame;
+                glfwSetWindowShouldClose(window, GLFW_TRUE);
+            } else {
+                tavrin::testing::HoldOpeningsUnder(nullptr);
+                letGoAt = frame;
+                letGoClock = std::chrono::steady_clock::now();
+            }
+        }
+        if (letGoAt > 0 && std::chrono::steady_clock::now() - letGoClock >
+                               std::chrono::duration<double>(platform::testing::kHangSeconds)) {
+            gaveUp = true;
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+        }
+    }
+    void OnRendered() {
+        lastFrame = frame;
+        if (button.x < 0.0f) {
+            FindButton();
+            return;
+        }
+        if (clickedAt == 0 || frame <= clickedAt || frame >= clickedAt + heldFrames) return;
+        const app::testing::LauncherStatusLine line = app::testing::ReadLauncherStatusLine();
+        if (!line.caption.empty() && (caption.empty() || line.caption == caption)) {
+            caption = line.caption;
+            framesSaying += 1;
+        }
+        if (frame == clickedAt + heldFrames - 1)
+            app::testing::PictureInterface(window, kContinuePictures,
+                                           closeWhileHeld ? "session_opening_held.png" : "sessions_looks_held.png");
+    }
+    // The button's label as the frame drew it (the kit's primary button text, bold at 12 px).
+    void FindButton() {
+        if (frame < 2 || !tavrin::testing::DrawnGlyphsAreCurrent()) return;
+        const ui::UiFontSet& fonts = ui::GetUiFonts();
+        for (const tavrin::testing::SpelledLine& line : tavrin::testing::SpelledGlyphLines(
+                 ui::ToU32Color(ui::ButtonColorsFor(0).text), fonts.bold, ui::FontScale(fonts.bold, 12.0f)))
+            if (line.text == "CONTINUEMISSION") button = {(line.x0 + line.x1) / 2, (line.y0 + line.y1) / 2};
+    }
+};
+
+// The mission's frames: a close request as frame 3 starts, then Save & Quit pressed in the exit prompt
+// (the pointer on the button until the frame draws it hovered, pressed, let go the frame after). A
+// close request every frame from `kLastFrame` on quits whatever the prompt is doing.
+struct SaveAndQuitFrames {
+    GLFWwindow* window = nullptr;
+    int32_t frame = 0;
+    int32_t pressedAt = 0;
+    bool pressed = false;
+    static constexpr int32_t kLastFrame = 3000;
+
+    void OnFrameStart() {
+        frame += 1;
+        if (frame == 3 || frame >= kLastFrame) glfwSetWindowShouldClose(window, GLFW_TRUE);
+        const ImGuiWindow* prompt = ImGui::FindWindowByName("###workspace_exit_prompt");
+        if (pressed || prompt == nullptr || !prompt->WasActive) return;
+        ImGuiIO& io = ImGui::GetIO();
+        if (pressedAt > 0) {
+            io.AddMouseButtonEvent(0, false);
+            pressed = true;
+            return;
+        }
+        const char* label = workspace::ExitPromptSaveLabel(true);
+        if (ImGui::GetCurrentContext()->HoveredIdPreviousFrame == ImHashStr(label, 0, prompt->ID)) {
+            io.AddMouseButtonEvent(0, true);
+            pressedAt = frame;
+            return;
+        }
+        // The first button of the prompt's last row, 140 px wide.
+        const ImGuiStyle& style = ImGui::GetStyle();
+        io.AddMousePosEvent(prompt->Pos.x + style.WindowPadding.x + 70.0f,
+                            prompt->Pos.y + prompt->Size.y - style.WindowPadding.y - 14.0f);
+    }
+    void OnRendered() {}
+};
+
+// A home of the test's own with Earth Orbit saved at T+7.1 s as the newest recent mission; then the
+// program's next start on the shell's window: the recent list as the settings file gave it, nothing
+// of its files looked at yet.
+// The mouse is the script's alone: other programs on the X server move its pointer and focus.
+struct SavedEarthOrbitHome {
+    app::testing::ScratchHomeLoopWindow loop;
+    app::testing::LoopWindow& shell = loop.shell;
+    std::unique_ptr<app::testing::ScriptedPointer> pointer;
+    std::unique_ptr<screens::LauncherState> launcher = std::make_unique<screens::LauncherState>();
+    std::string session;
+    double savedClock = 0.0;
+    const tavrin::testing::OpeningsLetGoAtEnd letGo;
+
+    explicit SavedEarthOrbitHome(const char* name) : loop(name, {"XDG_DOCUMENTS_DIR", "TAVRIN_SCENARIO"}) {}
+    void SetUp() {
+        ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
+        pointer = std::make_unique<app::testing::ScriptedPointer>(shell.window);
+        pointer->enter(shell.window, GLFW_TRUE);
+        screens::InitLauncherState(*launcher);
+        screens::RegisterLauncherSettings(*launcher);
+        session = SaveFlownEarthOrbit(*launcher);
+        ASSERT_FALSE(session.empty());
+        savedClock = SessionClock(session);
+        ASSERT_NEAR(savedClock, 7.1, 0.05);
+        // The next start: the list as read, its files not looked at.
+        screens::UnregisterLauncherSettings();
+        screens::RegisterLauncherSettings(*launcher);
+    }
+    ~SavedEarthOrbitHome() {
+        pointer.reset();
+        screens::UnregisterLauncherSettings();
+    }
+};
+
+// RunScreenFlow as RunApplication runs it (the window's mark up), under the launcher's script.
+bool RunScriptedScreenFlow(app::testing::LoopWindow& shell, app::testing::ScreenFlowRecords& records,
+                           ContinueFrames& script, app::ScreenFlowResult& result) {
+    bool ready = false;
+    {
+        const app::testing::ScriptedFrames<ContinueFrames> scripted(shell, script);
+        const platform::OwnCodeOnWindowThread mark;
+        ready = app::RunScreenFlow(records.context, result);
+    }
+    glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
+    return ready;
+}
+
+}  // namespace
+
+// Earth Orbit saved at T+7.1 s; at the next start every look at the Sessions folder waits on the disk.
+// CONTINUE MISSION clicked meanwhile waits for the look (the launcher drawing on, saying it checks),
+// and once the disk answers it takes the mission up at its saved time; Save & Quit then writes the
+// continued mission, at that time, never a fresh one over it.
+TEST(ContinueRoad, ASlowSessionsFolderContinuesTheSavedMissionNeverAFreshOne) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    SavedEarthOrbitHome home("tavrin_continue_slow_sessions");
+    ASSERT_NO_FATAL_FAILURE(home.SetUp());
+    app::testing::LoopWindow& shell = home.shell;
+    const std::string sessions = platform::DocumentsFolder(platform::kSessionsFolder).string();
+    tavrin::testing::HoldOpeningsUnder(sessions.c_str());
+
+    app::testing::ScreenFlowRecords records(shell, *home.launcher);
+    ContinueFrames script;
+    script.window = shell.window;
+    app::ScreenFlowResult chosen{};
+    const bool ready = RunScriptedScreenFlow(shell, records, script, chosen);
+    tavrin::testing::HoldOpeningsUnder(nullptr);
+    ASSERT_GT(script.clickedAt, 0) << "CONTINUE MISSION was not found on the Welcome card";
+    EXPECT_FALSE(script.gaveUp) << "the click was never taken";
+    ASSERT_TRUE(ready);
+    EXPECT_GT(script.letGoAt, 0) << "the launcher left at the click, before the look at the saved state landed";
+    EXPECT_GT(script.lastFrame, script.letGoAt) << "the launcher did not wait for the look";
+    EXPECT_EQ(script.framesSaying, script.heldFrames - 1) << "a frame while the click waited did not say so";
+    EXPECT_EQ(script.caption, "CHECKING");
+
+    // The mission opened from the launcher's choice, flown by its own loop, and Save & Quit.
+    std::unique_ptr<workspace::WorkspaceUiState> ui =
+        std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+    std::unique_ptr<app::MissionRuntime> mission;
+    {
+        const platform::OwnCodeOnWindowThread mark;
+        mission = app::StartNextMission(chosen.scene, records.description, *ui);
+    }
+    SaveAndQuitFrames quit;
+    quit.window = shell.window;
+    app::MissionLoopResult left{};
+    {
+        const app::testing::ScriptedFrames<SaveAndQuitFrames> scripted(shell, quit);
+        left = app::testing::RunMissionLoopOnExactFrames(shell, *mission, records.saved, 1.0 / 60.0);
+    }
+    glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
+    EXPECT_TRUE(quit.pressed) << "Save & Quit was not pressed";
+    EXPECT_TRUE(left.quit);
+    EXPECT_EQ(SessionClock(home.session), home.savedClock) << "the session holds another mission than the one saved";
+    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "a frame would have waited on the disk";
+}
+
+// The same saved mission, its saved state looked at, and then its file's opening held by the disk as
+// CONTINUE MISSION is clicked: the launcher draws on, saying it is opening the mission, and a close
+// request ends it at once, the read left to the disk, the mission not started and the session as it was.
+TEST(ContinueRoad, ASessionWhoseOpeningHangsLeavesTheWindowDrawingAndClosing) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    SavedEarthOrbitHome home("tavrin_continue_session_hung");
+    ASSERT_NO_FATAL_FAILURE(home.SetUp());
+    app::testing::LoopWindow& shell = home.shell;
+    screens::WaitForRecentFilesLook(*home.launcher);  // the saved state has been seen
+    const std::string before = tavrin::app::testing::ReadAll(home.session);
+    tavrin::testing::HoldOpeningsUnder(home.session.c_str());
+
+    app::testing::ScreenFlowRecords records(shell, *home.launcher);
+    ContinueFrames script;
+    script.window = shell.window;
+    script.closeWhileHeld = true;
+    app::ScreenFlowResult chosen{};
+    const bool ready = RunScriptedScreenFlow(shell, records, script, chosen);
+    const int32_t heldAtEnd = tavrin::testing::OpeningsHeldNow();
+    tavrin::testing::HoldOpeningsUnder(nullptr);
+    ASSERT_GT(script.clickedAt, 0) << "CONTINUE MISSION was not found on the Welcome card";
+    EXPECT_FALSE(ready) << "a mission was started";
+    EXPECT_EQ(script.framesSaying, script.heldFrames - 1) << "a frame while the session was read did not say so";
+    EXPECT_EQ(script.caption, "OPENING");
+    EXPECT_EQ(script.lastFrame, script.closeAt) << "the close request was not answered at once";
+    EXPECT_GE(script.heldAtClose, 1) << "the session's read never reached the disk";
+    EXPECT_GE(heldAtEnd, script.heldAtClose) << "the end of the launcher waited on the disk";
+    EXPECT_FALSE(records.saved) << "a saved state was taken up";
+    EXPECT_EQ(tavrin::app::testing::ReadAll(home.session), before);
+    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "a frame would have waited on the disk";
 }

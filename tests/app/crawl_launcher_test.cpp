@@ -84,12 +84,12 @@ TEST(CrawlLauncher, EveryItemOfEveryPageIsClickedWithTheHomeHeld) {
         *launcher = *recentAtStart;
         screens::GetRecentStore() = storeAtStart;
         const platform::OwnCodeOnWindowThread mark;
-        const screens::LauncherResult chosen = screens::RunLauncher(window, *launcher, *screen);
+        screens::LauncherResult chosen = screens::RunLauncher(window, *launcher, *screen);
         // CONTINUE MISSION: the screen flow's next step, as RunScreenFlow takes it.
         if (chosen.resume) {
             engine::scene::SimulationScene scene;
-            std::string notice;
-            if (!app::OpenSavedMission(chosen.sessionPath.c_str(), description, saved, scene, notice))
+            std::string notice = "The saved mission could not be read.";
+            if (!chosen.saved || !app::OpenSavedMission(std::move(*chosen.saved), description, saved, scene, notice))
                 screens::ShowLauncherNotice(*screen, notice.c_str());
         }
     });

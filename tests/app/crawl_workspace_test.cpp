@@ -22,6 +22,7 @@
 #include "app/mission_loop.h"
 #include "app/mission_runtime.h"
 #include "app/saved_mission.h"
+#include "files/saved_mission_read.h"
 #include "files/saved_mission_state.h"
 #include "files/session_path.h"
 #include "platform/window_thread_mark.h"
@@ -52,8 +53,8 @@ struct VisitMission {
 };
 
 // The Relay Test mission saved with its state in a home of its own beside the build, out of the crawl's:
-// each visit's set-up reads it (CONTINUE MISSION's own road is the launcher crawl's), and the held disk
-// never holds that.
+// the set-up reads it once (CONTINUE MISSION's own road is the launcher crawl's), and each visit builds
+// its mission from what it read.
 std::string SessionOutsideTheHome(const char* folderName) {
     const std::filesystem::path home = std::filesystem::path(TAVRIN_BINARY_DIR) / "crawl" / folderName;
     std::filesystem::remove_all(home);
@@ -67,7 +68,9 @@ void CrawlWorkspacePart(int32_t part) {
     app::testing::CrawlHome home(("tavrin_crawl_workspace_" + std::to_string(part)).c_str());
     ASSERT_NO_FATAL_FAILURE(home.Open());
     GLFWwindow* window = home.loop.shell.window;
-    const std::string session = SessionOutsideTheHome(("workspace_session_" + std::to_string(part)).c_str());
+    const files::SavedMissionRead session =
+        files::ReadSavedMission(SessionOutsideTheHome(("workspace_session_" + std::to_string(part)).c_str()));
+    ASSERT_TRUE(session.read) << session.message;
     // Leaving waits for the held disk no longer than this, then says what may not be kept.
     ui::SetExitSaveSeconds(0.25);
     home.Hold();
@@ -95,7 +98,8 @@ void CrawlWorkspacePart(int32_t part) {
             scene = mission::BuildTemplateMission(mission::TemplateIndexFromText(kBuiltInMission), mission::CurrentUtcDate());
         } else {
             std::string notice;
-            ASSERT_TRUE(app::OpenSavedMission(session.c_str(), mission->description, mission->saved, scene, notice))
+            files::SavedMissionRead read = session;
+            ASSERT_TRUE(app::OpenSavedMission(std::move(read), mission->description, mission->saved, scene, notice))
                 << notice;
         }
         mission->flown = app::StartNextMission(scene, mission->description, *mission->ui);

@@ -23,6 +23,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -46,6 +48,7 @@
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
 #include "app/mission_save.h"
+#include "app/window_end.h"
 #include "engine/core/text_field.h"
 #include "files/run_store.h"
 #include "files/session_path.h"
@@ -53,15 +56,27 @@
 #include "mission/catalog.h"
 #include "mission/scenario_description.h"
 #include "platform/atomic_target.h"
+#include "platform/export_beside_frame.h"
+#include "platform/file_dialogs.h"
+#include "platform/window_thread_mark.h"
+#include "screens/composer/composer_run.h"
+#include "screens/composer/composer_save.h"
+#include "screens/composer/composer_state.h"
+#include "tests/app/composed_missions.h"
 #include "tests/app/file_bytes.h"
 #include "tests/app/loop_window.h"
 #include "tests/app/runs_window_fixture.h"
+#include "tests/platform/stand_in_chooser.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "ui/settings_file.h"
+#include "validation/screen/validation_center.h"
+#include "validation/screen/validation_exports.h"
+#include "validation/validation_session.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
+#include "workspace/core/action_exports.h"
 #include "workspace/core/exit_prompt.h"
 #include "workspace/core/runs_leave_prompt.h"
 #include "workspace/core/ui_state.h"
@@ -75,6 +90,15 @@ namespace {
 constexpr const char* kExitPrompt = "###workspace_exit_prompt";
 constexpr const char* kLeavePrompt = "Leaving the Mission###workspace_runs_leave";
 constexpr double kBoundSeconds = 1.0;
+
+// The end's bound for a test's scope: one no machine outlasts; the end called off as it goes.
+struct LongEndBound {
+    LongEndBound() { ui::SetExitSaveSeconds(kHangSeconds); }
+    ~LongEndBound() {
+        ui::SetExitSaveSeconds(0);
+        ui::CallOffWindowEnd();
+    }
+};
 
 // Every flush of a save waits here while `g_hold` is set (the disk hangs), and every read of a runs
 // file while `g_holdRunsReads` is, for the suite's hang bound at most; `g_heldNow` counts the saves and
@@ -145,12 +169,13 @@ struct HungDisk {
     }
 };
 
-enum Road {
+enum LeaveRoad {
     Road_SaveAndQuit = 0,
     Road_SaveAndExit,
     Road_DiscardAndQuitWithRuns,
     Road_DiscardAndExitWithRuns,
     Road_SaveAndExitRefused,  // the disk answers, but the session cannot be written: the mission stays
+    Road_DiscardAndQuitUnflown,  // nothing flown, nothing to write
 };
 
 enum Phase { Phase_Fly = 0, Phase_Ask, Phase_Click, Phase_Leaving, Phase_Press };
@@ -176,7 +201,7 @@ struct EndScript {
     bool holding = false;               // the disk holds every flush (on the refused road: flying began)
     int32_t restarts = 0;               // runs archived by F while flying (their writes hang)
     int32_t framesLeaving = 0;          // frames drawn after the click, the disk hung
-    int32_t pressedAt = 0;
+    app::testing::ScriptedPress press;  // the mouse on the prompt's and the box's buttons
     std::chrono::steady_clock::time_point clickedAt{};  // the exit prompt's button let go: the engineer's click
     bool overdueSeen = false;           // the box offered to quit without waiting
     bool closeAsked = false;
@@ -187,12 +212,15 @@ struct EndScript {
     bool pausedAfterRefusal = true;     // and the flight stayed paused in every frame after it
     bool discarded = false;             // then Discard & Exit was pressed
     bool boundShortened = false;        // the end's bound was brought down to kBoundSeconds
+    bool exportWhileFlying = false;     // an HTML report is exported once the disk holds (its write hangs)
     bool gaveUp = false;
     static constexpr int32_t kLastFrame = 3000;
     static constexpr int32_t kHoldFrom = 10;
 
     bool Saving() const { return road == Road_SaveAndQuit || road == Road_SaveAndExit || road == Road_SaveAndExitRefused; }
-    bool Quitting() const { return road == Road_SaveAndQuit || road == Road_DiscardAndQuitWithRuns; }
+    bool Quitting() const {
+        return road == Road_SaveAndQuit || road == Road_DiscardAndQuitWithRuns || road == Road_DiscardAndQuitUnflown;
+    }
     void Enter(int32_t next) {
         phase = next;
         phaseFrame = frame;
@@ -201,29 +229,10 @@ struct EndScript {
         ImGuiWindow* window = ImGui::FindWindowByName(name);
         return window != nullptr && window->WasActive ? window : nullptr;
     }
-    // The centre of a button of the last row of `window`: `left` pixels in, `width` wide.
     static ImVec2 RowButton(const ImGuiWindow& window, float left, float width) {
-        const ImGuiStyle& style = ImGui::GetStyle();
-        return ImVec2(window.Pos.x + style.WindowPadding.x + left + width * 0.5f,
-                      window.Pos.y + window.Size.y - style.WindowPadding.y - 14.0f);
+        return app::testing::ScriptedPress::LastRowButton(window, left, width);
     }
-    // The mouse goes over the button until the frame draws it hovered; then it is pressed, and let go
-    // the frame after. True once let go.
-    bool Press(const ImGuiWindow& window, const char* label, ImVec2 at) {
-        ImGuiIO& io = ImGui::GetIO();
-        if (pressedAt > 0) {
-            io.AddMouseButtonEvent(0, false);
-            pressedAt = 0;
-            return true;
-        }
-        if (ImGui::GetCurrentContext()->HoveredIdPreviousFrame == ImHashStr(label, 0, window.ID)) {
-            io.AddMouseButtonEvent(0, true);
-            pressedAt = frame;
-            return false;
-        }
-        io.AddMousePosEvent(at.x, at.y);
-        return false;
-    }
+    bool Press(const ImGuiWindow& window, const char* label, ImVec2 at) { return press.Step(window, label, at); }
 
     void Fly() {
         const files::RunStore& runs = mission->runs;
@@ -233,6 +242,9 @@ struct EndScript {
             // From here on the disk never finishes a flush (the refused road's disk refuses instead).
             if (road != Road_SaveAndExitRefused && !runsReadHung) HoldFlushes(true);
             holding = true;
+            // Nothing flown: the engineer quits straight away.
+            if (road == Road_DiscardAndQuitUnflown) return Enter(Phase_Ask);
+            if (exportWhileFlying) StartHeldExport();
             app::SetMissionPaused(*mission, false);
             return;
         }
@@ -247,6 +259,9 @@ struct EndScript {
         app::SetMissionPaused(*mission, true);
         Enter(Phase_Ask);
     }
+
+    // The Export Center's HTML report, its save dialog answered with a file of the home's.
+    void StartHeldExport();
 
     void Ask() {
         if (Quitting()) {
@@ -363,6 +378,25 @@ struct EndScript {
     }
 };
 
+// The export's save dialog answers this path; the report is this text.
+std::string g_exportPath;
+constexpr const char* kReportText = "<!doctype html><html><body>the new report</body></html>\n";
+bool ChooseExportPath(void*, int32_t, std::string& path) {
+    path = g_exportPath;
+    return true;
+}
+std::string BuildTheReport(void*, int32_t) { return kReportText; }
+
+void EndScript::StartHeldExport() {
+    workspace::ActionTargets targets{};
+    targets.exporter = &mission->exporter;
+    workspace::ActionHostCallbacks callbacks{};
+    callbacks.chooseFile = ChooseExportPath;
+    callbacks.buildReport = BuildTheReport;
+    g_exportPath = (std::filesystem::path(std::getenv("HOME")) / "report.html").string();
+    workspace::ExportReport(targets, callbacks, workspace::ExportFile_HtmlReport);
+}
+
 TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFilesThereBefore) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     app::testing::ScratchHomeLoopWindow loop("tavrin_end_disk_hung", {"XDG_DOCUMENTS_DIR"});
@@ -425,6 +459,12 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
          {kReadNotBack}, nullptr},
         {"Discard & Quit, the runs file's opening read hung", Road_DiscardAndQuitWithRuns, true, 1, true, false, nullptr,
          {kReadNotBack}, nullptr},
+        // Nothing flown, so nothing waits to be written: the read alone is waited for, and said.
+        {"Discard & Quit, nothing flown, the runs file's opening read hung", Road_DiscardAndQuitUnflown, true, 0, true,
+         false, nullptr,
+         {"The runs file of the mission \"earth-orbit\" was not read: its opening read had not come back after ",
+          "No run of this visit waited to be written to it."},
+         "were not written"},
         // Leaving for the launcher, the read still out at the bound: the box says what the disk has not
         // finished and what quitting leaves unwritten, and offers to quit without waiting.
         {"Save & Exit, then Quit without waiting, the runs file's opening read hung", Road_SaveAndExit, true, 0, true,
@@ -533,10 +573,21 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
             std::snprintf(bound, sizeof bound, ", or after %g seconds at most.", kHangSeconds);
             const std::string savedNote = tavrin::testing::WithoutSpaces(std::string("Tavrin closes once the mission is saved") + bound);
             const std::string writtenNote = tavrin::testing::WithoutSpaces(std::string("Tavrin closes once its runs are written") + bound);
+            // The read is said as a read (the runs' writes, when any wait, after it).
+            const std::string readNote = tavrin::testing::WithoutSpaces("Tavrin closes once its runs file is read");
             const bool saveNoted = script.noteDrawn.find(savedNote) != std::string::npos;
             const bool runsNoted = script.noteDrawn.find(writtenNote) != std::string::npos;
-            EXPECT_TRUE(c.runsReadHung ? saveNoted || runsNoted : script.Saving() ? saveNoted : runsNoted)
+            const bool readNoted = script.noteDrawn.find(readNote) != std::string::npos;
+            EXPECT_TRUE(c.runsReadHung ? saveNoted || readNoted : script.Saving() ? saveNoted : runsNoted)
                 << script.noteDrawn;
+            // Nothing but the read waited for: the box says a read, never a save of runs.
+            if (c.road == Road_DiscardAndQuitUnflown) {
+                EXPECT_EQ(script.noteDrawn.rfind(tavrin::testing::WithoutSpaces("Reading the mission's runs"), 0), 0u)
+                    << script.noteDrawn;
+                EXPECT_NE(script.noteDrawn.find(tavrin::testing::WithoutSpaces(std::string("Tavrin closes once its runs file is read") + bound)),
+                          std::string::npos)
+                    << script.noteDrawn;
+            }
         } else if (c.road != Road_SaveAndExitRefused) {
             EXPECT_TRUE(script.overdueSeen) << "the box offered to quit without waiting";
             EXPECT_NE(script.headingDrawn.find(tavrin::testing::WithoutSpaces(c.heading)), std::string::npos)
@@ -568,13 +619,7 @@ TEST(EndWithDiskHung, AQuittingLeaveEndsAtTheBoundItPromises) {
     environment.Set("HOME", home.Path().string());
     environment.Unset("XDG_CONFIG_HOME");
     environment.Unset("XDG_DOCUMENTS_DIR");
-    struct LongBound {
-        LongBound() { ui::SetExitSaveSeconds(kHangSeconds); }
-        ~LongBound() {
-            ui::SetExitSaveSeconds(0);
-            ui::CallOffWindowEnd();
-        }
-    } longBound;
+    const LongEndBound longBound;
     const struct { const char* name; double boundsSpent; bool ended; } kRows[] = {
         {"half the bound spent", 0.5, false},
         {"a bound and a half spent", 1.5, true},
@@ -620,30 +665,48 @@ TEST(EndWithDiskHung, AQuittingLeaveEndsAtTheBoundItPromises) {
 // checked against what the disk holds then, and again once the writes left on their way have landed.
 namespace {
 
-// Held: every flush of a file whose path holds one of `g_heldFiles` (the rest of the disk answers).
-std::vector<std::string> g_heldFiles;
+// Held: every flush of a file whose path holds one of `g_heldFiles`, every flush of a folder named in
+// `g_heldFolders` (after a rename into it), and with `runsReads` every read of a runs file (a write
+// reads the file again before it begins); the rest of the disk answers.
+std::vector<std::string> g_heldFiles, g_heldFolders;
 int HoldFlushesOfNamedFiles(const std::string& target, int error) {
     std::unique_lock<std::mutex> hold(g_lock);
     for (const std::string& held : g_heldFiles)
         if (target.find(held) != std::string::npos && g_hold) WaitWhileHeld(hold, g_hold);
     return error;
 }
+int HoldFlushesOfNamedFolders(const std::string& folder, int error) {
+    std::unique_lock<std::mutex> hold(g_lock);
+    for (const std::string& held : g_heldFolders)
+        if (folder == held && g_hold) WaitWhileHeld(hold, g_hold);
+    return error;
+}
 struct NamedFilesHung {
-    explicit NamedFilesHung(std::vector<std::string> held) {
+    explicit NamedFilesHung(std::vector<std::string> held, std::vector<std::string> heldFolders = {},
+                            bool runsReads = false)
+        : runsReads(runsReads) {
         {
             std::lock_guard<std::mutex> guard(g_lock);
             g_heldFiles = std::move(held);
+            g_heldFolders = std::move(heldFolders);
             g_hold = true;
+            g_holdRunsReads = runsReads;
         }
         platform::SetFileSyncObserver(HoldFlushesOfNamedFiles);
+        platform::SetFolderSyncObserver(HoldFlushesOfNamedFolders);
+        if (runsReads) files::SetWholeFileReadObserver(HoldRunsReads);
     }
     ~NamedFilesHung() {
         HoldFlushes(false);
         WaitUntil([] { return g_heldNow.load() == 0; }, kHangSeconds);
         platform::SetFileSyncObserver(nullptr);
+        platform::SetFolderSyncObserver(nullptr);
+        if (runsReads) files::SetWholeFileReadObserver(nullptr);
         std::lock_guard<std::mutex> guard(g_lock);
         g_heldFiles.clear();
+        g_heldFolders.clear();
     }
+    bool runsReads;
 };
 
 // The mission's clock moved since the run's first tick: leaving archives it.
@@ -660,16 +723,14 @@ void SetWordBack(app::MissionLeaving& leaving, double seconds) {
 }  // namespace
 
 TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
-    struct LongBound {
-        LongBound() { ui::SetExitSaveSeconds(kHangSeconds); }
-        ~LongBound() {
-            ui::SetExitSaveSeconds(0);
-            ui::CallOffWindowEnd();
-        }
-    } longBound;
+    const LongEndBound longBound;
     constexpr const char* kOld = "{\"the file as it was\": true}\n";
     enum Save { Save_None = 0, Save_Session, Save_Chosen };
-    enum Held { Held_Runs = 1, Held_Chosen = 2, Held_Copy = 4, Held_Session = 8 };
+    enum Held {
+        Held_Runs = 1, Held_Chosen = 2, Held_Copy = 4, Held_Session = 8,
+        Held_RunsFolder = 16,  // the flush of the runs file's folder, after its rename
+        Held_RunsRead = 32,    // the runs file's read, which a write makes before it begins
+    };
     struct Row {
         const char* name;
         int32_t save;            // Save
@@ -679,8 +740,11 @@ TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
         std::vector<std::string> said;
         const char* unsaid;
         bool chosenReplaced, copyThere;  // on disk once the leave stepped
+        bool runsReplaced = false;       // the runs file holds the run archived at the leave
+        bool runWrittenFirst = false;    // a run was archived and written (landed whole) before
     };
     const std::string run1 = "Run 1 of the mission \"earth-orbit\" may not be kept: ";
+    const std::string run2 = "Run 2 of the mission \"earth-orbit\" may not be kept: ";
     const Row kRows[] = {
         {"the runs file absent before, its write held", Save_None, Held_Runs, false, false, false, 1,
          {run1 + "the disk had not finished writing the runs file after", "There was no runs file there before."},
@@ -695,7 +759,7 @@ TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
          "The files as they were before stand.", true, false},
         {"the chosen scenario and its copy replaced, the session held", Save_Chosen, Held_Session, true, true, true, 1,
          {"The scenario file was replaced with the new one.",
-          "The copy of the scenario beside the session was replaced with the new one.",
+          "The new copy of the scenario beside the session is in place, where there was none before.",
           "The session file as it was before stands."},
          "The files as they were before stand.", true, true},
         {"a scenario file and a session there before, all held", Save_Chosen, Held_Chosen | Held_Copy | Held_Session,
@@ -707,6 +771,13 @@ TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
          {"The file as it was before stands.",
           run1 + "it was not written, since the mission's save had not finished, and runs are written after it."},
          "runs file", false, false},
+        {"the runs file replaced, its folder's flush held", Save_None, Held_RunsFolder, false, false, true, 1,
+         {run1 + "the disk had not finished writing the runs file after",
+          "The runs file was replaced with the new one, but the disk had not confirmed it keeps it."},
+         "was written: the runs file was replaced", false, false, true},
+        {"a run written whole, then the next write held before it begins", Save_None, Held_RunsRead, false, false,
+         false, 1, {run2 + "the disk had not finished writing the runs file after", "The runs file was not written over."},
+         "replaced", false, false, false, true},
     };
     for (size_t row = 0; row < std::size(kRows); ++row) {
         const Row& r = kRows[row];
@@ -721,7 +792,7 @@ TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
         if (r.runsBefore) {
             ASSERT_NO_FATAL_FAILURE(app::testing::WriteHistory(folder, 0));
         }
-        const std::string runsBefore = ReadAll(runsFile);
+        std::string runsBefore = ReadAll(runsFile);
         const std::filesystem::path chosen = home.Path() / "chosen.json";
         if (r.chosenBefore) std::ofstream(chosen, std::ios::binary) << kOld;
         const std::string session = files::SessionPath(r.save == Save_Chosen ? chosen.string().c_str() : "earth-orbit");
@@ -732,6 +803,14 @@ TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
         app::MissionRuntime& mission = *next.flown;
         app::OpenMissionRuns(mission, false, nullptr);  // as the loop opens them
         app::TakeInMissionRunsRead(mission, true);
+        if (r.runWrittenFirst) {
+            FlyTheRun(mission);
+            app::ResetMissionRun(mission);  // F: the run is archived and written
+            app::UpdateMissionRuns(mission);
+            app::LandMissionRunsWrites(mission, true);
+            runsBefore = ReadAll(runsFile);
+            ASSERT_FALSE(runsBefore.empty()) << "the first run was not written";
+        }
         FlyTheRun(mission);
         ASSERT_TRUE(app::MissionRunFlown(mission));
         // A scenario file holds a body at least.
@@ -743,12 +822,14 @@ TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
         if (r.held & Held_Chosen) held.push_back(chosen.string());
         if (r.held & Held_Copy) held.push_back(copy);
         if (r.held & Held_Session) held.push_back(session);
+        std::vector<std::string> heldFolders;
+        if (r.held & Held_RunsFolder) heldFolders.push_back(folder);
         app::MissionHost host{};
         host.mission = &mission;
         app::MissionLeaving leaving;
         std::string log;
         {
-            NamedFilesHung disk(held);
+            NamedFilesHung disk(held, heldFolders, (r.held & Held_RunsRead) != 0);
             std::string message;
             if (r.save != Save_None) {
                 ASSERT_TRUE(app::StartMissionSave(host, r.save == Save_Chosen ? chosen.string().c_str() : nullptr, message))
@@ -778,8 +859,8 @@ TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
                 EXPECT_EQ(std::filesystem::exists(chosen), r.chosenBefore || r.chosenReplaced);
                 EXPECT_EQ(std::filesystem::exists(copy), r.copyThere);
             }
-            EXPECT_EQ(ReadAll(runsFile), runsBefore);
-            EXPECT_EQ(std::filesystem::exists(runsFile), r.runsBefore);
+            EXPECT_EQ(ReadAll(runsFile) != runsBefore, r.runsReplaced);
+            EXPECT_EQ(std::filesystem::exists(runsFile), r.runsBefore || r.runWrittenFirst || r.runsReplaced);
             next.flown.reset();
         }
         // Once the disk answers, the writes left on their way land; a run said not written never does.
@@ -954,9 +1035,11 @@ TEST(EndWithDiskHung, AQuittingWindowEndsByItsBoundFromTheClick) {
             ui::CallOffWindowEnd();
         }
     } bound;
-    const struct { const char* name; int32_t road; int32_t restarts; const char* said; } kRows[] = {
-        {"Save & Quit", Road_SaveAndQuit, 0, "The file as it was before stands."},
-        {"Discard & Quit with runs to write", Road_DiscardAndQuitWithRuns, 1, "The runs file as it was before stands."},
+    const struct { const char* name; int32_t road; int32_t restarts; bool exporting; const char* said; } kRows[] = {
+        {"Save & Quit", Road_SaveAndQuit, 0, false, "The file as it was before stands."},
+        {"Discard & Quit with runs to write", Road_DiscardAndQuitWithRuns, 1, false, "The runs file as it was before stands."},
+        {"Discard & Quit with a mission's export on its way", Road_DiscardAndQuitWithRuns, 0, true,
+         "The export to \"report.html\" may not be kept: the disk had not finished writing it after "},
     };
     for (size_t row = 0; row < std::size(kRows); ++row) {
         const auto& r = kRows[row];
@@ -985,6 +1068,7 @@ TEST(EndWithDiskHung, AQuittingWindowEndsByItsBoundFromTheClick) {
         script.mission = next.flown.get();
         script.road = r.road;
         script.restartsWanted = r.restarts;
+        script.exportWhileFlying = r.exporting;
         ::testing::internal::CaptureStderr();
         const app::MissionLoopResult left = app::testing::RunScriptedMissionLoop(shell, *next.flown, script, 1.0 / 60.0);
         const auto loopEnded = std::chrono::steady_clock::now();
@@ -1018,4 +1102,397 @@ TEST(EndWithDiskHung, AQuittingWindowEndsByItsBoundFromTheClick) {
         ImGui::GetIO().AddMouseButtonEvent(0, false);
         ImGui::GetIO().AddMousePosEvent(-FLT_MAX, -FLT_MAX);
     }
+}
+
+// [The Composer's save and an export, said as their writer saw them] A close while the Composer's save is
+// on its way, and a quitting leave while an export is, each on the end's own step (no window): the disk
+// holds the file's flush (the rename not made) or only its folder's (the rename made, the folder not
+// flushed), the row waits until the write has reached the hold, and the engineer's word is set back past
+// the bound. What the end says is checked against what the disk holds then: the new file in place, or the
+// file as it was (or none).
+namespace {
+
+// Held: every flush of a folder that holds one of `g_heldFiles`' files (`g_holdFolders`), or of such a
+// file itself; the rest of the disk answers.
+bool g_holdFolders = false;
+int HoldNamedFolderFlushes(const std::string& folder, int error) {
+    std::unique_lock<std::mutex> hold(g_lock);
+    for (const std::string& held : g_heldFiles)
+        if (g_holdFolders && g_hold && std::filesystem::path(held).parent_path() == folder) WaitWhileHeld(hold, g_hold);
+    return error;
+}
+int HoldNamedFileFlushes(const std::string& target, int error) {
+    std::unique_lock<std::mutex> hold(g_lock);
+    for (const std::string& held : g_heldFiles)
+        if (!g_holdFolders && g_hold && target == held) WaitWhileHeld(hold, g_hold);
+    return error;
+}
+struct FileOrFolderHung {
+    FileOrFolderHung(const std::string& file, bool folder) {
+        {
+            std::lock_guard<std::mutex> guard(g_lock);
+            g_heldFiles = {file};
+            g_holdFolders = folder;
+            g_hold = true;
+        }
+        platform::SetFileSyncObserver(HoldNamedFileFlushes);
+        platform::SetFolderSyncObserver(HoldNamedFolderFlushes);
+    }
+    ~FileOrFolderHung() {
+        HoldFlushes(false);
+        WaitUntil([] { return g_heldNow.load() == 0; }, kHangSeconds);
+        platform::SetFileSyncObserver(nullptr);
+        platform::SetFolderSyncObserver(nullptr);
+        std::lock_guard<std::mutex> guard(g_lock);
+        g_heldFiles.clear();
+        g_holdFolders = false;
+    }
+};
+
+// The write has reached the hold, as its writer noted it: its file's flush (the rename not asked), or its
+// folder's (the rename made).
+bool HeldAt(const platform::AtomicWriteNote& note, bool folderHeld) {
+    const int32_t step = platform::ReadWriteNote(note).step;
+    return g_heldNow.load() >= 1 && step == (folderHeld ? platform::AtomicStep_Replaced : platform::AtomicStep_Begun);
+}
+
+}  // namespace
+
+TEST(EndWithDiskHung, TheComposersSaveAndAnExportAreSaidAsTheirWriterSawThem) {
+    const LongEndBound longBound;
+    constexpr const char* kOld = "{\"the file as it was\": true}\n";
+    struct Row {
+        const char* name;
+        bool composer;       // the Composer's save; else an HTML report exported from the mission
+        bool folderHeld;     // only the folder's flush is held: the rename is made
+        bool before;         // a file stood there before
+        const char* said;    // after the lead "... may not be kept: the disk had not finished writing it after "
+        bool newOnDisk;      // the new file is in place once the end has said it
+    };
+    const Row kRows[] = {
+        {"the Composer's save, renamed, its folder not flushed", true, true, true,
+         "The file was replaced with the new one, but the disk had not confirmed it keeps it.", true},
+        {"the Composer's save, renamed where none was, its folder not flushed", true, true, false,
+         "The new file is in place, where there was none before, but the disk had not confirmed it keeps it.", true},
+        {"the Composer's save, its flush held", true, false, true, "The file as it was before stands.", false},
+        {"the Composer's save where none was, its flush held", true, false, false, "There was no file there before.",
+         false},
+        {"an export, renamed, its folder not flushed", false, true, true,
+         "The file was replaced with the new one, but the disk had not confirmed it keeps it.", true},
+        {"an export, renamed where none was, its folder not flushed", false, true, false,
+         "The new file is in place, where there was none before, but the disk had not confirmed it keeps it.", true},
+        {"an export, its flush held", false, false, true, "The file as it was before stands.", false},
+        {"an export where none was, its flush held", false, false, false, "There was no file there before.", false},
+    };
+    for (size_t row = 0; row < std::size(kRows); ++row) {
+        const Row& r = kRows[row];
+        SCOPED_TRACE(r.name);
+        // A home of the row's own: a write an earlier row left on its way lands in its own folder.
+        platform::testing::ScratchFolder home("tavrin_end_composer_export_" + std::to_string(row));
+        platform::testing::ScopedEnvironment environment;
+        environment.Set("HOME", home.Path().string());
+        environment.Unset("XDG_CONFIG_HOME");
+        environment.Unset("XDG_DOCUMENTS_DIR");
+        const std::filesystem::path file = home.Path() / "out" / (r.composer ? "s.json" : "report.html");
+        std::filesystem::create_directories(file.parent_path());
+        if (r.before) std::ofstream(file, std::ios::binary) << kOld;
+        std::string log;
+        {
+            FileOrFolderHung disk(file.string(), r.folderHeld);
+            if (r.composer) {
+                screens::composer::ComposerScreenState state;
+                mission::ScenarioDescription draft;
+                app::testing::ComposeRelay(draft);
+                screens::composer::StartComposerSave(state, draft, file.string().c_str());
+                ASSERT_TRUE(WaitUntil([&] { return HeldAt(*state.saving->note, r.folderHeld); }, kHangSeconds))
+                    << draft.saveStatus;
+                // The close request, then the engineer's click set back past the bound.
+                ASSERT_TRUE(screens::composer::WaitForComposerSave(state, screens::composer::ComposerAfterSave_Close));
+                state.closeAsked -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(1.5 * kHangSeconds));
+                ::testing::internal::CaptureStderr();
+                const bool closed = screens::composer::ComposerCloseOverdue(state);
+                log = ::testing::internal::GetCapturedStderr();
+                ASSERT_TRUE(closed) << log;
+                EXPECT_NE(log.find("The scenario file " + engine::core::QuotedForSentence(file.string()) +
+                                   " may not be kept: the disk had not finished writing it after "),
+                          std::string::npos)
+                    << log;
+            } else {
+                app::testing::NextMission next;
+                app::MissionRuntime& mission = *next.flown;
+                app::OpenMissionRuns(mission, false, nullptr);  // as the loop opens them
+                app::TakeInMissionRunsRead(mission, true);
+                workspace::ActionTargets targets{};
+                targets.exporter = &mission.exporter;
+                workspace::ActionHostCallbacks callbacks{};
+                callbacks.chooseFile = ChooseExportPath;
+                callbacks.buildReport = BuildTheReport;
+                g_exportPath = file.string();
+                workspace::ExportReport(targets, callbacks, workspace::ExportFile_HtmlReport);
+                ASSERT_TRUE(platform::ExportOnItsWay(mission.exporter));
+                ASSERT_TRUE(WaitUntil([&] { return HeldAt(mission.exporter.seen->file, r.folderHeld); }, kHangSeconds));
+                app::MissionLeaving leaving;
+                app::BeginLeavingMission(mission, leaving, true);
+                ASSERT_TRUE(leaving.waitingForExport);
+                SetWordBack(leaving, 1.5 * kHangSeconds);
+                ::testing::internal::CaptureStderr();
+                app::StepLeavingMission(mission, leaving);
+                log = ::testing::internal::GetCapturedStderr();
+                ASSERT_EQ(leaving.stage, app::MissionLeave_Done) << log;
+                EXPECT_NE(log.find("The export to \"report.html\" may not be kept: the disk had not finished writing it "
+                                   "after "),
+                          std::string::npos)
+                    << log;
+                // The log's own line of the export says the same of its file.
+                EXPECT_NE(log.find("had not finished when Tavrin closed. " + std::string(r.said)), std::string::npos) << log;
+                next.flown.reset();
+            }
+            std::printf("[Said] %s: %s", r.name, log.c_str());
+            EXPECT_NE(log.find("Tavrin closed before the disk finished."), std::string::npos) << log;
+            // The figure is the time that passed since the click, not the bound.
+            const std::string lead = "the disk had not finished writing it after ";
+            const size_t at = log.find(lead);
+            ASSERT_NE(at, std::string::npos) << log;
+            char* rest = nullptr;
+            EXPECT_GE(std::strtod(log.c_str() + at + lead.size(), &rest), 1.5 * kHangSeconds - 1) << log;
+            EXPECT_EQ(std::string(rest).rfind(std::string(" seconds. ") + r.said, 0), 0u) << log;
+            // What the disk holds as the window ends: what was said.
+            const std::string now = ReadAll(file);
+            if (r.newOnDisk) {
+                EXPECT_TRUE(now != kOld && !now.empty()) << now;
+            } else {
+                EXPECT_EQ(now, r.before ? kOld : "");
+                EXPECT_EQ(std::filesystem::exists(file), r.before);
+            }
+        }
+        EXPECT_TRUE(WaitUntil([&] { return !WriteUnfinishedUnder(home.Path()); }, kHangSeconds));
+    }
+}
+
+// [A screen's end, from the click] The window closed on a screen while a write is on its way: the
+// Composer's save (its own close waits for it), or a Validation Center export (the end waits for it after
+// the page is gone, its box drawn). With every flush hung, the settings' too, the program's end (the wait
+// for the write, then the settings' save at exit, as app/run_application.cpp ends) comes by the bound from
+// the click, on the steady clock the program keeps its bound on (the frames' own clock plays no part);
+// what the end says is what the disk holds. The bound is set as the engineer clicks, long enough that the
+// room it keeps for the last frames holds a loaded machine's.
+namespace {
+
+struct ScreenEndScript {
+    GLFWwindow* window = nullptr;
+    std::function<void()> startWrite;   // at the second frame
+    int32_t frame = 0;
+    bool closeAsked = false;
+    std::chrono::steady_clock::time_point clickedAt{}, lastFrame{};
+    double longestFrameSeconds = 0;
+    double boundSeconds = 4.0;
+    std::string boxSaid;                // the end's box, its muted text, once drawn
+    bool gaveUp = false;
+    void OnFrameStart() {
+        frame += 1;
+        const auto now = std::chrono::steady_clock::now();
+        if (frame > 3 && !closeAsked)
+            longestFrameSeconds = std::max(longestFrameSeconds, std::chrono::duration<double>(now - lastFrame).count());
+        lastFrame = now;
+        if (frame == 2) startWrite();
+        // The write has reached the disk, which holds it: the engineer closes the window, the bound set as
+        // the click comes (this frame's; the loop hears of it as the frame ends).
+        if (frame > 3 && !closeAsked && g_heldNow.load() >= 1) {
+            boundSeconds = std::min(kHangSeconds / 3, std::max(boundSeconds, 40 * longestFrameSeconds));
+            ui::SetExitSaveSeconds(boundSeconds, kHangSeconds);
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            clickedAt = now;
+            closeAsked = true;
+        }
+        if (frame >= EndScript::kLastFrame && !gaveUp) {
+            gaveUp = true;
+            HoldFlushes(false);
+        }
+    }
+    void OnRendered() {
+        if (!closeAsked || !boxSaid.empty()) return;
+        boxSaid = tavrin::testing::SpelledInWindows("Closing Tavrin###workspace_runs_leave", ui::ToU32Color(ui::MutedTextColor()));
+    }
+};
+
+}  // namespace
+
+TEST(EndWithDiskHung, AScreensEndEndsByItsBoundFromTheClick) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    app::testing::ScratchHomeLoopWindow loop("tavrin_screen_end_length", {"XDG_DOCUMENTS_DIR"});
+    app::testing::LoopWindow& shell = loop.shell;
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
+    struct Bound {
+        ~Bound() {
+            ui::SetExitSaveSeconds(0);
+            ui::CallOffWindowEnd();
+        }
+    } bound;
+    const struct { const char* name; bool composer; const char* said; } kRows[] = {
+        {"the Composer saving", true, "The scenario file "},
+        {"a Validation Center export on its way", false, "The export to \"e.csv\" may not be kept: "},
+    };
+    for (const auto& r : kRows) {
+        SCOPED_TRACE(r.name);
+        const std::filesystem::path home = loop.home.Path() / (r.composer ? "composer" : "validation");
+        std::filesystem::create_directories(home / "exports");
+        platform::testing::ScopedEnvironment environment;
+        environment.Set("HOME", home.string());
+        const std::filesystem::path file = home / "exports" / (r.composer ? "s.json" : "e.csv");
+        const std::filesystem::path settings = home / "settings" / "tavrin_workspace.ini";
+        std::filesystem::create_directories(settings.parent_path());
+        std::ofstream(settings, std::ios::binary) << "\n";
+        ui::UseSettingsFile(settings.string());
+        std::optional<HungDisk> disk;
+        disk.emplace();
+        platform::SetFileSyncObserver(HoldEveryFlushLong);
+        {
+            std::lock_guard<std::mutex> guard(g_lock);
+            g_hold = true;
+        }
+        screens::composer::ComposerScreenState composer;
+        mission::ScenarioDescription draft;
+        app::testing::ComposeRelay(draft);
+        validation::ValidationSession session;
+        validation::InitValidationSession(session);
+        platform::testing::StandInChooser chooser;
+        chooser.Choose(file);
+        ScreenEndScript script;
+        script.window = shell.window;
+        script.startWrite = [&] {
+            const platform::OwnCodeOnWindowThread mark;
+            if (r.composer) screens::composer::StartComposerSave(composer, draft, file.string().c_str());
+            else validation::ExportBenchmarkCsv(shell.window, session);
+        };
+        ::testing::internal::CaptureStderr();
+        {
+            const app::testing::ScriptedFrames<ScreenEndScript> scripted(shell, script);
+            if (r.composer) screens::composer::RunScenarioComposer(shell.window, composer, draft, std::string());
+            else validation::RunValidationCenter(shell.window, session);
+            // The program's end (app/run_application.cpp): the writes on their way, then the settings.
+            app::WaitForWritesAtWindowEnd(shell.window, session.exporter);
+        }
+        ui::SaveSettingsFileNow();
+        platform::LetExportGo(session.exporter, true);
+        const auto ended = std::chrono::steady_clock::now();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
+        ASSERT_TRUE(script.closeAsked) << "the write never reached the disk\n" << log;
+        const double seconds = std::chrono::duration<double>(ended - script.clickedAt).count();
+        std::printf("[EndLength] %s: %.3f s from the click to the end (bound %g s; longest frame %.3f s)\n", r.name,
+                    seconds, script.boundSeconds, script.longestFrameSeconds);
+        EXPECT_FALSE(script.gaveUp) << "the window did not end until the disk came back";
+        EXPECT_LE(seconds, script.boundSeconds) << "the end outlasted its bound from the click\n" << log;
+        EXPECT_GE(seconds, script.boundSeconds / 2) << "the end did not wait for the disk\n" << log;
+        EXPECT_NE(log.find(std::string("[RealWorld] Tavrin closed before the disk finished. ") + r.said), std::string::npos)
+            << log;
+        EXPECT_NE(log.find("There was no file there before."), std::string::npos) << log;
+        EXPECT_NE(log.find("may not be saved"), std::string::npos) << log;
+        EXPECT_FALSE(std::filesystem::exists(file));
+        if (!r.composer) {
+            // While it waited, the box said for what.
+            EXPECT_NE(script.boxSaid.find(tavrin::testing::WithoutSpaces("Writing the export")), std::string::npos)
+                << script.boxSaid;
+            char note[96];
+            std::snprintf(note, sizeof note, "Tavrin closes once the export to \"e.csv\" is written, or after %g seconds",
+                          script.boundSeconds);
+            EXPECT_NE(script.boxSaid.find(tavrin::testing::WithoutSpaces(note)), std::string::npos) << script.boxSaid;
+        }
+        EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 0) << "a popup is still open";
+        ui::UseSettingsFile("");
+        ui::CallOffWindowEnd();
+        ui::SetExitSaveSeconds(0);
+        disk.reset();
+        EXPECT_TRUE(WaitUntil([&] { return !WriteUnfinishedUnder(home); }, kHangSeconds));
+    }
+}
+
+// [A Validation Center export on a slow disk] Every call of the export's write takes the disk 0.7 s, and the
+// window is closed while it is on its way: the end waits for it, its box drawn, and the file is written
+// whole before the program ends; nothing is said to be left. The close comes once the chooser has
+// answered and the write is on its way, and its first flush waits until the end's box stands, so that the
+// close comes before the write's end on any machine.
+namespace {
+std::atomic<bool> g_endBoxDrawn{false};
+std::atomic<int> g_slowCalls{0};
+int SlowDisk(const std::string& path, int error) {
+    if (path.find("e.csv") == std::string::npos && path.find("exports") == std::string::npos) return error;
+    if (g_slowCalls.fetch_add(1) == 0) WaitUntil([] { return g_endBoxDrawn.load(); }, kHangSeconds);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    return error;
+}
+struct SlowExportScript {
+    GLFWwindow* window = nullptr;
+    validation::ValidationSession* session = nullptr;
+    int32_t frame = 0;
+    bool closeAsked = false;
+    std::string boxSaid;
+    void OnFrameStart() {
+        frame += 1;
+        if (frame == 2) {
+            const platform::OwnCodeOnWindowThread mark;
+            validation::ExportBenchmarkCsv(window, *session);
+        }
+        // Closed once the chooser has answered and the write is on its way (the hang bound at most: the
+        // test then fails on what was never written).
+        if (frame > 2 && !closeAsked && (platform::ExportOnItsWay(session->exporter) || HangBoundPassed())) {
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            closeAsked = true;
+        }
+    }
+    bool HangBoundPassed() {
+        if (frame == 3) askedAt = std::chrono::steady_clock::now();
+        return std::chrono::steady_clock::now() - askedAt > std::chrono::duration<double>(kHangSeconds);
+    }
+    std::chrono::steady_clock::time_point askedAt{};
+    void OnRendered() {
+        if (!closeAsked || !boxSaid.empty()) return;
+        boxSaid = tavrin::testing::SpelledInWindows("Closing Tavrin###workspace_runs_leave", ui::ToU32Color(ui::MutedTextColor()));
+        g_endBoxDrawn = !boxSaid.empty();
+    }
+};
+}  // namespace
+
+TEST(EndWithDiskHung, AValidationCenterExportOnASlowDiskIsWrittenBeforeTheEnd) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    app::testing::ScratchHomeLoopWindow loop("tavrin_validation_export_slow", {"XDG_DOCUMENTS_DIR"});
+    app::testing::LoopWindow& shell = loop.shell;
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
+    const std::filesystem::path file = loop.home.Path() / "exports" / "e.csv";
+    std::filesystem::create_directories(file.parent_path());
+    validation::ValidationSession session;
+    validation::InitValidationSession(session);
+    platform::testing::StandInChooser chooser;
+    chooser.Choose(file);
+    g_endBoxDrawn = false;
+    g_slowCalls = 0;
+    platform::SetFileSyncObserver(SlowDisk);
+    platform::SetFolderSyncObserver(SlowDisk);
+    SlowExportScript script;
+    script.window = shell.window;
+    script.session = &session;
+    ::testing::internal::CaptureStderr();
+    {
+        const app::testing::ScriptedFrames<SlowExportScript> scripted(shell, script);
+        validation::RunValidationCenter(shell.window, session);
+        app::WaitForWritesAtWindowEnd(shell.window, session.exporter);
+    }
+    const bool onItsWay = platform::ExportOnItsWay(session.exporter);
+    platform::LetExportGo(session.exporter, true);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    platform::SetFileSyncObserver(nullptr);
+    platform::SetFolderSyncObserver(nullptr);
+    glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
+    ui::CallOffWindowEnd();
+    EXPECT_FALSE(onItsWay) << "the end let the export go\n" << log;
+    EXPECT_GE(g_slowCalls.load(), 2) << "the slow disk was never asked";
+    EXPECT_TRUE(g_endBoxDrawn.load()) << "the end's box was never drawn";
+    EXPECT_NE(script.boxSaid.find(tavrin::testing::WithoutSpaces("Tavrin closes once the export to \"e.csv\" is written")),
+              std::string::npos)
+        << script.boxSaid;
+    EXPECT_EQ(log.find("Tavrin closed before the disk finished."), std::string::npos) << log;
+    EXPECT_EQ(log.find("[Files]"), std::string::npos) << log;
+    EXPECT_EQ(ReadAll(file).rfind("object,", 0), 0u) << ReadAll(file);
+    EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 0) << "a popup is still open";
 }

@@ -24,10 +24,14 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "app/host_operations.h"
 #include "app/mission_leave.h"
+#include "app/mission_runs.h"
 #include "app/mission_runtime.h"
 #include "app/mission_save.h"
+#include "app/workspace_wiring.h"
 #include "mission/calendar_text.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
@@ -35,6 +39,9 @@
 #include "platform/read_beside_frame.h"
 #include "tests/app/program_under_test.h"
 #include "tests/platform/bounded_wait.h"
+#include "tests/platform/process_runs.h"
+#include "ui/settings_file.h"
+#include "workspace/core/action_exports.h"
 
 using namespace tavrin;
 using platform::testing::kHangSeconds;
@@ -77,6 +84,33 @@ TeardownWitness& Witness() {
     return witness;
 }
 
+// This test program started again on the test `test` of this suite, as the child that plays the end
+// (`environment`: env's options and assignments before it), and waited for a bound no machine outlasts
+// (then killed): whether it ended, its wait status, and what it said.
+struct PlayedEnd {
+    bool ended = false;
+    int raw = 0;
+    std::string said;
+};
+PlayedEnd PlayTheEndInAChild(std::vector<std::string> environment, const char* test, const std::string& errors) {
+    PlayedEnd end;
+    environment.insert(environment.begin(), "env");
+    environment.push_back(std::filesystem::read_symlink("/proc/self/exe").string());
+    environment.push_back(std::string("--gtest_filter=EndWithoutTeardown.") + test);
+    pid_t pid = -1;
+    if (tavrin::testing::SpawnProgram(environment, errors, pid) != 0) return end;
+    end.ended = WaitUntil([&] { return ::waitpid(pid, &end.raw, WNOHANG) == pid; }, kHangSeconds);
+    if (!end.ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    std::ifstream in(errors);
+    std::stringstream text;
+    text << in.rdbuf();
+    end.said = text.str();
+    return end;
+}
+
 // The child's part, played in the folder `folder` when the test below starts this program again as
 // the child.
 void PlayTheEndAsTheChild(const char* folder) {
@@ -117,29 +151,111 @@ TEST(EndWithoutTeardown, ASaveLeftBehindNeverMeetsTheTeardown) {
     const std::string folder = tavrin::testing::RunningTestFolder("end_without_teardown");
     std::filesystem::remove_all(folder + "/files");
     std::filesystem::create_directories(folder + "/files");
-    const std::string errors = folder + "/child.stderr.txt";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    pid_t pid = -1;
-    ASSERT_EQ(tavrin::testing::SpawnProgram({"env", std::string(kChildFolder) + "=" + folder + "/files", "HOME=" + folder,
-                                     self, "--gtest_filter=EndWithoutTeardown.ASaveLeftBehindNeverMeetsTheTeardown"},
-                                    errors, pid),
-              0);
-    int raw = 0;
-    const bool ended = WaitUntil([&] { return ::waitpid(pid, &raw, WNOHANG) == pid; }, kHangSeconds);
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-    std::ifstream in(errors);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string said = text.str();
-    ASSERT_TRUE(ended) << "the program's end waited for the save left behind\n" << said;
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the end's exit status\n" << said;
+    const PlayedEnd end = PlayTheEndInAChild({std::string(kChildFolder) + "=" + folder + "/files", "HOME=" + folder},
+                                             "ASaveLeftBehindNeverMeetsTheTeardown", folder + "/child.stderr.txt");
+    const std::string& said = end.said;
+    ASSERT_TRUE(end.ended) << "the program's end waited for the save left behind\n" << said;
+    EXPECT_TRUE(WIFEXITED(end.raw) && WEXITSTATUS(end.raw) == 0) << "the end's exit status\n" << said;
     EXPECT_NE(said.find(kSaidBeforeTheEnd), std::string::npos) << "what was said before the end was lost\n" << said;
     EXPECT_EQ(said.find("the end came back"), std::string::npos) << said;
     EXPECT_EQ(said.find("the teardown ran"), std::string::npos) << said;
     EXPECT_EQ(said.find("AddressSanitizer"), std::string::npos) << said;
     // The save was let go by no one: nothing of it landed.
     EXPECT_FALSE(std::filesystem::exists(folder + "/files/session.json"));
+}
+
+// [A PDF export's browser at the program's end] The PDF export asked from the workspace, its browser (a
+// stand-in found first on PATH, which says its process, writes in the profile folder it is given and then
+// waits, printing nothing) still printing when the engineer quits: the end waits its bound, lets the
+// export go, and the program ends as it ends after its window. Played in a process of its own, as above:
+// once it has ended, no browser of its outlives it, and nothing of the print is left in the temporary
+// folder; the end said what it let go, as its writer saw the file.
+namespace {
+
+constexpr const char* kPdfChildFolder = "TAVRIN_TEST_END_PDF_FOLDER";
+std::string g_pdfTarget;
+bool ChooseThePdf(void*, int32_t, std::string& path) {
+    path = g_pdfTarget;
+    return true;
+}
+std::string TheReport(void*, int32_t) { return "<!doctype html><html><body>report</body></html>"; }
+
+void PlayThePdfEndAsTheChild(const std::string& folder) {
+    ui::SetExitSaveSeconds(kHangSeconds);
+    std::unique_ptr<app::MissionRuntime> mission = app::StartMission("earth-orbit");
+    ASSERT_TRUE(mission != nullptr);
+    app::OpenMissionRuns(*mission, false, nullptr);  // as the loop opens them
+    app::TakeInMissionRunsRead(*mission, true);
+    app::MissionHost host{};
+    host.mission = mission.get();
+    // The program's own printer; the save dialog and the report as the test gives them.
+    workspace::ActionHostCallbacks callbacks = app::MakeHostCallbacks(host);
+    callbacks.chooseFile = ChooseThePdf;
+    callbacks.buildReport = TheReport;
+    callbacks.showWritten = nullptr;
+    callbacks.exportDone = nullptr;
+    g_pdfTarget = folder + "/report.pdf";
+    workspace::ActionTargets targets{};
+    targets.exporter = &mission->exporter;
+    workspace::ExportReport(targets, callbacks, workspace::ExportFile_PdfReport);
+    ASSERT_TRUE(platform::ExportOnItsWay(mission->exporter));
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(folder + "/browser.pid"); }, kHangSeconds));
+    // Quit: the leave waits for the export, and its bound (from a click set back past it) has passed.
+    app::MissionLeaving leaving;
+    app::BeginLeavingMission(*mission, leaving, true);
+    ASSERT_TRUE(leaving.waitingForExport);
+    leaving.since -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.5 * kHangSeconds));
+    app::StepLeavingMission(*mission, leaving);
+    ASSERT_EQ(leaving.stage, app::MissionLeave_Done);
+    mission.reset();
+    platform::EndNowIfThreadLeftBehind(0);
+    std::exit(0);
+}
+
+}  // namespace
+
+TEST(EndWithoutTeardown, APdfExportsBrowserNeverOutlivesTheProgram) {
+    if (const char* folder = std::getenv(kPdfChildFolder)) return PlayThePdfEndAsTheChild(folder);
+    const std::string folder = tavrin::testing::RunningTestFolder("end_without_teardown");
+    std::filesystem::remove_all(folder + "/files");
+    std::filesystem::create_directories(folder + "/files/tmp");
+    std::filesystem::create_directories(folder + "/files/helpers");
+    const std::string pidFile = folder + "/files/browser.pid";
+    {
+        std::ofstream browser(folder + "/files/helpers/microsoft-edge");  // the first name looked for
+        browser << "#!/bin/sh\n"
+                   "for a in \"$@\"; do case \"$a\" in --user-data-dir=*) profile=\"${a#--user-data-dir=}\";; esac; done\n"
+                   "mkdir -p \"$profile\" && echo written > \"$profile/Local State\"\n"
+                   "echo $$ > \"" << pidFile << "\"\nexec sleep 600\n";
+    }
+    std::filesystem::permissions(folder + "/files/helpers/microsoft-edge", std::filesystem::perms::owner_all);
+    const PlayedEnd end = PlayTheEndInAChild({"-u", "XDG_CONFIG_HOME", "-u", "XDG_DOCUMENTS_DIR",
+                                              std::string(kPdfChildFolder) + "=" + folder + "/files",
+                                              "HOME=" + folder + "/files", "TMPDIR=" + folder + "/files/tmp",
+                                              "PATH=" + folder + "/files/helpers:/usr/bin:/bin"},
+                                             "APdfExportsBrowserNeverOutlivesTheProgram", folder + "/pdf-child.stderr.txt");
+    const std::string& said = end.said;
+    ASSERT_TRUE(end.ended) << said;
+    EXPECT_TRUE(WIFEXITED(end.raw) && WEXITSTATUS(end.raw) == 0) << said;
+    pid_t browser = 0;
+    std::ifstream(pidFile) >> browser;
+    ASSERT_GT(browser, 0) << "the browser never started\n" << said;
+    const bool outlived = platform::testing::ProcessRuns(browser);
+    if (outlived) ::kill(-browser, SIGKILL);
+    EXPECT_FALSE(outlived) << "the browser outlived the program";
+    // Nothing of the print is left in the temporary folder, nor under the name chosen.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/files/tmp"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+    EXPECT_FALSE(std::filesystem::exists(folder + "/files/report.pdf"));
+    EXPECT_NE(said.find("[RealWorld] Tavrin closed before the disk finished. The export to \"report.pdf\" was not written: "
+                        "it was still being made after "),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("There was no file there before."), std::string::npos) << said;
+    EXPECT_NE(said.find("had not finished when Tavrin closed: the program it ran was ended, and nothing of it was written."),
+              std::string::npos)
+        << said;
 }

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/window_close.h"
 #include "tests/app/shell_key_window.h"
+#include "ui/close_request.h"
 #include "workspace/core/exit_prompt.h"
 #include "workspace/core/ui_state.h"
 
@@ -55,9 +56,9 @@ TEST(ExitPrompt, EscOnTheOpenPromptClosesItAndTheWindowStays) {
             ClearKeyEvents(data.keyEvents);
             ApplyCloseKeys(window, ui, keys);
             if (keys.leavePresentation) ui.mode = workspace::WorkspaceMode_Engineering;
-            bool shouldClose = glfwWindowShouldClose(window);
-            const ExitPromptState prompt = EndFrameCloseRequest(window, ui, false, false, shouldClose);
-            ended = FrameLoopShouldEnd(prompt, shouldClose);
+            EndFrameCloseRequest(window, ui, false);
+            const ExitPromptState prompt{ui.exitPromptOpen, ui.quitAfterLeaving, ui.leaveReason, false, false};
+            ended = FrameLoopShouldEnd(prompt, glfwWindowShouldClose(window));
             EXPECT_EQ(ui.exitPromptOpen, frame.promptOpen) << c.name << ", frame " << f + 1;
             EXPECT_EQ(ended, frame.loopEnds) << c.name << ", frame " << f + 1;
             // Nothing is left or saved by a key: only the prompt's own answers leave the mission.
@@ -70,22 +71,41 @@ TEST(ExitPrompt, EscOnTheOpenPromptClosesItAndTheWindowStays) {
     }
 }
 
-TEST(ExitPrompt, CloseOpensThePromptThenASecondCloseQuitsWithoutSaving) {
-    ExitPromptState state{};
-    bool shouldClose = true;  // Esc or the close button
-    InterceptCloseRequest(state, shouldClose);
-    EXPECT_FALSE(shouldClose);
-    EXPECT_TRUE(state.promptOpen);
-    EXPECT_TRUE(state.quitForm);
-    EXPECT_STREQ(tavrin::workspace::ExitPromptTitle(state.quitForm), "Exit Tavrin");
-    EXPECT_FALSE(FrameLoopShouldEnd(state, shouldClose));
-
-    shouldClose = true;  // again while the prompt is open
-    InterceptCloseRequest(state, shouldClose);
-    EXPECT_TRUE(shouldClose);
-    EXPECT_TRUE(FrameLoopShouldEnd(state, shouldClose));
-    EXPECT_FALSE(state.leave);  // nothing was saved
-    EXPECT_EQ(DecideAfterMission(state, shouldClose), AfterMission_Quit);
+// What a close does to the prompt, by the box it finds (the rule of ui/close_request.h): it opens the
+// prompt in its quit form, and a "Return to Launcher" form becomes that; on the quit form it stands and
+// quits without saving; while the mission is being left the leave takes it.
+TEST(ExitPrompt, ACloseOpensTheQuitFormOrStandsOnIt) {
+    struct Case {
+        const char* name;
+        ExitPromptState before;
+        int32_t box;          // ui::CloseBox
+        int32_t meaning;      // ui::CloseMeaning
+        bool promptOpen, quitForm;
+        int32_t leaveReason;
+    };
+    const Case kCases[] = {
+        {"no prompt: the quit form opens", {false, false, 0, false, false}, tavrin::ui::CloseBox_None,
+         tavrin::ui::CloseMeaning_Ask, true, true, workspace::LeaveReason_Launcher},
+        {"\"Return to Launcher\" becomes the quit form", {true, false, workspace::LeaveReason_Launcher, false, false},
+         tavrin::ui::CloseBox_LeaveQuestion, tavrin::ui::CloseMeaning_Ask, true, true, workspace::LeaveReason_Launcher},
+        {"so does its new-mission form, which forgets the request", {true, false, workspace::LeaveReason_NewMission, false, false},
+         tavrin::ui::CloseBox_LeaveQuestion, tavrin::ui::CloseMeaning_Ask, true, true, workspace::LeaveReason_Launcher},
+        {"on the quit form it quits without saving", {true, true, 0, false, false}, tavrin::ui::CloseBox_QuitQuestion,
+         tavrin::ui::CloseMeaning_QuitUnsaved, true, true, workspace::LeaveReason_Launcher},
+        {"while leaving the leave takes it", {false, false, workspace::LeaveReason_OpenScenario, true, false},
+         tavrin::ui::CloseBox_EndWaits, tavrin::ui::CloseMeaning_End, false, false, workspace::LeaveReason_OpenScenario},
+    };
+    for (const Case& c : kCases) {
+        ExitPromptState state = c.before;
+        EXPECT_EQ(ExitPromptCloseBox(state), c.box) << c.name;
+        const int32_t meaning = tavrin::ui::CloseMeaningIn(ExitPromptCloseBox(state), true);
+        EXPECT_EQ(meaning, c.meaning) << c.name;
+        AnswerCloseOnPrompt(state, meaning);
+        EXPECT_EQ(state.promptOpen, c.promptOpen) << c.name;
+        EXPECT_EQ(state.quitForm, c.quitForm) << c.name;
+        EXPECT_EQ(state.leaveReason, c.leaveReason) << c.name;
+        EXPECT_EQ(state.leave, c.before.leave) << c.name;  // nothing is saved or left by a close
+    }
 }
 
 // The prompt's answers are the workspace's (tests/workspace); here, where a leave then goes.
@@ -103,15 +123,6 @@ TEST(ExitPrompt, WhereALeaveGoes) {
         EXPECT_TRUE(FrameLoopShouldEnd(state, c.windowShouldClose)) << c.name;
         EXPECT_EQ(DecideAfterMission(state, c.windowShouldClose), c.after) << c.name;
     }
-}
-
-TEST(ExitPrompt, NoPromptWhileLeaving) {
-    ExitPromptState state{};
-    state.leave = true;
-    bool shouldClose = true;
-    InterceptCloseRequest(state, shouldClose);
-    EXPECT_TRUE(shouldClose);
-    EXPECT_FALSE(state.promptOpen);
 }
 
 TEST(ExitPrompt, Texts) {

@@ -11,11 +11,11 @@
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
 #include "app/workspace_wiring.h"
-#include "platform/file_dialogs.h"
-#include "tests/app/answer_dialogs.h"
+#include "platform/file_chooser.h"
 #include "tests/app/no_keys.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
+#include "tests/platform/stand_in_chooser.h"
 #include "workspace/chrome/menu_items.h"
 #include "workspace/core/action_exports.h"
 #include "workspace/core/workspace_actions.h"
@@ -28,7 +28,6 @@ using tavrin::platform::testing::ScratchFolder;
 
 namespace {
 
-using tavrin::app::testing::Answer;
 using tavrin::app::testing::kNoKeys;
 
 const workspace::ExportProduct& EphemerisProduct() {
@@ -56,6 +55,7 @@ TEST(ExportOffers, ADatedMissionIsOfferedItsEphemeris) {
     };
     const Case kCases[] = {{"earth-orbit-epoch", true}, {"iss-from-tle", true}, {"conjunction-demo", false}};
     ScratchFolder folder("tavrin_export_offers");
+    platform::testing::StandInChooser chooser;
     for (const Case& c : kCases) {
         auto mission = StartMission(c.mission);
         ASSERT_EQ(mission->missionId, c.mission);
@@ -81,7 +81,7 @@ TEST(ExportOffers, ADatedMissionIsOfferedItsEphemeris) {
         EXPECT_EQ(entry->enabled, c.dated) << c.mission;
         if (!c.dated) continue;
 
-        // Chosen from the menu, the executor writes it where the save dialog says.
+        // Chosen from the menu, the executor writes it where the save chooser says, once it has answered.
         workspace::ActionQueue queue;
         workspace::ResetActionQueue(queue);
         workspace::ApplyMenuCommand(entry->command, *mission->ui, queue);
@@ -93,11 +93,11 @@ TEST(ExportOffers, ADatedMissionIsOfferedItsEphemeris) {
         bool leave = false, quit = false;
         workspace::ActionTargets targets = MakeActionTargets(*mission, nullptr, &leave, &quit);
         RefreshActionTargets(targets, *mission);
-        Answer answer;
-        answer.path = (folder.Path() / (std::string(c.mission) + ".oem")).string();
-        platform::SetFileDialogs(&answer);
+        const std::string oem = (folder.Path() / (std::string(c.mission) + ".oem")).string();
+        chooser.Choose(oem);
         workspace::ExecuteActionQueue(queue, targets, callbacks);
-        platform::SetFileDialogs(nullptr);
+        platform::WaitForFileChooser(host.chooser);
+        EXPECT_TRUE(TakeChosenFile(host, targets, callbacks)) << c.mission;
         // Written beside the frame: the frames after it take it in once it lands.
         EXPECT_TRUE(platform::testing::WaitUntil(
             [&] {
@@ -105,7 +105,7 @@ TEST(ExportOffers, ADatedMissionIsOfferedItsEphemeris) {
                 return !platform::ExportOnItsWay(mission->exporter);
             },
             platform::testing::kHangSeconds));
-        std::ifstream written(answer.path);
+        std::ifstream written(oem);
         std::string first;
         std::getline(written, first);
         EXPECT_EQ(first.rfind("CCSDS_OEM_VERS", 0), 0u) << c.mission << ": " << mission->ui->statusText;

@@ -1,8 +1,9 @@
 // Every export of the mission workspace is written beside the frame. The mission's own frame loop runs
 // on a real GL window under the test's X server, strict mode on; each export is asked as the engineer
 // asks it (the product chosen in the Export Center, its "Export selected" button pressed) and the save
-// dialog answers a path under HOME. The window's thread never touches the file: the status line says
-// it is being written, the outcome comes on a later frame, and the file holds what it should. With a
+// chooser (the stand-in on PATH) answers a path under HOME. The window's thread never touches the file:
+// the status line says it is being written, the outcome comes on a later frame, and the file holds what
+// it should. With a
 // disk that holds the write, the window draws on meanwhile and the file lands once the disk answers.
 #include <gtest/gtest.h>
 
@@ -25,12 +26,13 @@
 #include "app/saved_mission.h"
 #include "mission/calendar_text.h"
 #include "mission/templates.h"
-#include "platform/file_dialogs.h"
-#include "tests/app/answer_dialogs.h"
+#include "platform/file_chooser.h"
+#include "tests/app/export_center_ask.h"
 #include "tests/app/file_bytes.h"
 #include "tests/app/loop_window.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
+#include "tests/platform/stand_in_chooser.h"
 #include "tests/render/held_disk.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "ui/kit_text.h"
@@ -46,7 +48,6 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 30.0;
 
-using tavrin::app::testing::Answer;
 using tavrin::app::testing::ReadAll;
 
 // One export: the Export Center's product (kind and place in its table), the file it is written to,
@@ -74,8 +75,9 @@ struct Outcome {
 struct ExportScript {
     GLFWwindow* window = nullptr;
     app::MissionRuntime* mission = nullptr;
-    Answer* answer = nullptr;
+    platform::testing::StandInChooser* chooser = nullptr;
     std::filesystem::path folder;
+    std::filesystem::path asked;  // the file of the export asked last
     std::vector<ExportCase> cases;
     std::vector<Outcome> outcomes;
     render::testing::HeldDisk* disk = nullptr;
@@ -131,21 +133,11 @@ struct ExportScript {
         ui::SetExitSaveSeconds(0.001);
     }
 
-    // The product chosen alone, and the Export Center's "Export selected" pressed (its press is taken
-    // on the next frame, as a click is).
+    // The product asked from the Export Center, the chooser to answer its file.
     void Ask(const ExportCase& c, workspace::WorkspaceUiState& ui) {
-        ui.exportChoice = c.kind;
-        for (bool& chosen : ui.exportProducts) chosen = false;
-        ui.exportProducts[c.product] = true;
-        answer->path = (folder / c.file).string();
-        // The button sits in the Export Center's content, a child window of its own.
-        ImGuiWindow* content = nullptr;
-        for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
-            if (window->ParentWindow != nullptr && std::string(window->ParentWindow->Name) == "##workspace_window_11" &&
-                std::string(window->Name).rfind("##workspace_window_11/##content_", 0) == 0)
-                content = window;
-        ASSERT_NE(content, nullptr) << "the Export Center is not drawn";
-        ImGui::ActivateItemByID(ImHashStr("##export_selected", 0, content->ID));
+        asked = folder / c.file;
+        chooser->Choose(asked);
+        app::testing::AskFromExportCenter(ui, c.kind, c.product);
     }
 
     // The status line while the export is on its way; the Export Center's outcome once it landed
@@ -159,7 +151,7 @@ struct ExportScript {
         }
         if (disk != nullptr && onItsWay && disk->HeldNow() > 0) {
             framesWhileHeld += 1;
-            fileSeenWhileHeld = fileSeenWhileHeld || std::filesystem::exists(answer->path);
+            fileSeenWhileHeld = fileSeenWhileHeld || std::filesystem::exists(asked);
             if (framesWhileHeld >= heldFrames) {
                 if (quitWhileHeld) quitting = true;
                 else disk->Hold(false);
@@ -200,8 +192,8 @@ int HoldExportFlush(const std::string& target, int error) {
     return render::testing::HoldFlush(target, error);
 }
 
-// The loop run under the script in a home of its own, the save dialog answered by the script, and the
-// desktop's helper a stand-in that answers at once.
+// The loop run under the script in a home of its own, the save chooser answered as the script orders, and
+// the desktop's helper a stand-in that answers at once.
 void RunExports(ExportScript& script, const char* homeName) {
     app::testing::ScratchHomeLoopWindow loop(homeName, {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"});
     const std::filesystem::path helpers = loop.home.Path() / "helpers";
@@ -211,7 +203,7 @@ void RunExports(ExportScript& script, const char* homeName) {
         opener << "#!/bin/sh\nexit 0\n";
     }
     std::filesystem::permissions(helpers / "xdg-open", std::filesystem::perms::owner_all);
-    loop.environment.Set("PATH", helpers.string() + ":/usr/bin:/bin");
+    loop.home.environment.Set("PATH", helpers.string() + ":/usr/bin:/bin");
     ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(loop.shell));
     const app::testing::ScriptedPointer pointer(loop.shell.window);
     script.folder = loop.home.Path() / "exports";
@@ -222,14 +214,13 @@ void RunExports(ExportScript& script, const char* homeName) {
         platform::SetFolderSyncObserver(HoldExportFlush);
     }
     StartedMission started("earth-orbit-epoch");
-    Answer answer;
-    platform::SetFileDialogs(&answer);
+    platform::testing::StandInChooser chooser;
     script.window = loop.shell.window;
     script.mission = started.flown.get();
-    script.answer = &answer;
+    script.chooser = &chooser;
     script.outcomes.assign(script.cases.size(), Outcome{});
     app::testing::RunScriptedMissionLoop(loop.shell, *started.flown, script, kFrameSeconds);
-    platform::SetFileDialogs(nullptr);
+    script.chooser = nullptr;
     script.mission = nullptr;
     script.fileAfterEnd = !script.cases.empty() && std::filesystem::exists(script.folder / script.cases[0].file);
     if (script.quitWhileHeld) return;
@@ -287,8 +278,10 @@ TEST(ExportsBesideFrame, AWriteTheDiskHoldsLeavesTheWindowDrawing) {
 // not kept; nothing stands under the chosen name.
 TEST(ExportsBesideFrame, AnExportStillHeldAtTheEndIsLetGoAndSaid) {
     TAVRIN_REQUIRE_GL_DISPLAY();
+    // No file stood there, and its rename was never asked: said as its writer saw it.
     const std::string exportNotKept = std::string("The export to \"") + kTelemetry.file +
-                                      "\" may not be written: the disk had not finished writing it after ";
+                                      "\" may not be kept: the disk had not finished writing it after ";
+    const std::string noneBefore = "There was no file there before.";
     struct Row {
         const char* name;
         bool exportAlone;
@@ -325,8 +318,7 @@ TEST(ExportsBesideFrame, AnExportStillHeldAtTheEndIsLetGoAndSaid) {
             << script.noteDrawn;
         EXPECT_EQ(script.noteDrawn.rfind(tavrin::testing::WithoutSpaces(r.heading), 0), 0u) << script.noteDrawn;
         const std::string path = (script.folder / kTelemetry.file).string();
-        EXPECT_NE(said.find("The export to \"" + path +
-                            "\" had not finished when Tavrin closed; that file may not be written."),
+        EXPECT_NE(said.find("The export to \"" + path + "\" had not finished when Tavrin closed. " + noneBefore),
                   std::string::npos)
             << tail;
         // What the end says was not kept: the export too, not only the log's line of its own.
@@ -334,6 +326,7 @@ TEST(ExportsBesideFrame, AnExportStillHeldAtTheEndIsLetGoAndSaid) {
         ASSERT_NE(closed, std::string::npos) << tail;
         const std::string notKept = said.substr(closed, said.find('\n', closed) - closed);
         EXPECT_NE(notKept.find(exportNotKept), std::string::npos) << notKept;
+        EXPECT_NE(notKept.find(noneBefore, notKept.find(exportNotKept)), std::string::npos) << notKept;
         EXPECT_EQ(notKept.find("Run 1 of the mission") != std::string::npos, r.runNotKept[0] != '\0') << notKept;
         if (r.runNotKept[0] != '\0') {
             EXPECT_NE(notKept.find(r.runNotKept), std::string::npos) << notKept;

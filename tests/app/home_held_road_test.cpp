@@ -3,13 +3,16 @@
 // shell's real window under the test's X server the program starts as RunApplication starts it (the
 // documents folder's name looked for, its own folders swept, the settings file read, all beside the
 // frame), then each screen's own frame loop runs in turn:
-//   - the launcher draws frame after frame with the defaults and says it is reading the settings;
-//     Recent Missions draws on and names the Scenarios folder in words; a scenario file is asked for,
-//     and a close request while the disk holds its read ends the loop at once;
+//   - the launcher draws frame after frame with the defaults and says it is reading the settings; its
+//     continue card and Recent Missions say the recent missions are being read, never that there are
+//     none (nor offer a first flight in their place); Recent Missions names the Scenarios folder in
+//     words; a scenario file is asked for, and a close request while the disk holds its read ends the
+//     loop at once;
 //   - a mission opens and flies (its pictures, its runs folder and its assistant's settings held);
 //     a close request draws the exit prompt on the next frame, and a second one quits;
-//   - the Composer saves into Documents and says it is saving; a close request draws its prompt on the
-//     next frame, and the window closes once the disk answers and the file lands.
+//   - the Composer saves into Documents (the file chosen while the disk still answers, the disk holding
+//     the save) and says it is saving; a close request draws its prompt on the next frame, and the
+//     window closes once the disk answers and the file lands.
 // Then, the disk answering, the engineer's settings (the dark theme), the launcher's pictures and the
 // Composer's file have landed. No frame may wait on the disk: the strict mode watches every frame, and
 // an opening the window's thread made under HOME is noted by the thread that made it. Frames are
@@ -30,7 +33,7 @@
 #include "app/mission_loop.h"
 #include "app/mission_runtime.h"
 #include "app/own_folders_sweep.h"
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
 #include "platform/folders.h"
 #include "platform/read_beside_frame.h"
 #include "platform/window_thread_mark.h"
@@ -41,13 +44,15 @@
 #include "screens/composer/composer_texts.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
-#include "tests/app/answer_dialogs.h"
 #include "tests/app/composed_missions.h"
 #include "tests/app/loop_window.h"
 #include "tests/app/pictures_drawn.h"
 #include "tests/app/settings_road_fixture.h"
 #include "tests/platform/bounded_wait.h"
+#include "tests/platform/stand_in_chooser.h"
+#include "tests/ui/drawn_glyphs.h"
 #include "tests/window_thread/window_thread_watch.h"
+#include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/settings_file.h"
 #include "ui/ui_frame.h"
@@ -99,6 +104,9 @@ struct HeldLauncherFrames {
     int32_t recentFrames = 0;       // frames that drew Recent Missions
     int32_t pictures = 0;           // pictures drawn in all (the disk gave none)
     std::string noteWhileHeld;      // what Recent Missions said of the Scenarios folder
+    int32_t framesRead = 0;         // frames whose letters could all be read
+    int32_t framesSayingListRead = 0;  // of them, those whose card said the recent missions are being read
+    bool saidNoMissions = false;    // a frame said there are none, or offered a first flight
 
     void OnFrameStart() {
         frame += 1;
@@ -116,6 +124,16 @@ struct HeldLauncherFrames {
         const app::testing::LauncherStatusLine line = app::testing::ReadLauncherStatusLine();
         if (frame < openAt) framesReading += line.caption == "READING" ? 1 : 0;  // then it says it opens
         pictures += static_cast<int32_t>(app::testing::PicturesDrawn("").size());
+        if (tavrin::testing::DrawnGlyphsAreCurrent()) {
+            // The cards' titles: the continue card's on Welcome, the list's card on Recent Missions.
+            const ui::UiFontSet& fonts = ui::GetUiFonts();
+            const std::string titles = tavrin::testing::SpelledGlyphs(
+                ui::ToU32Color(ui::GetKitColor(ui::KitColor_StrongText)), fonts.bold, ui::FontScale(fonts.bold, 16.0f));
+            framesRead += 1;
+            framesSayingListRead += titles.find("Readingyourrecentmissions") != std::string::npos ? 1 : 0;
+            saidNoMissions = saidNoMissions || titles.find("Nothinghereyet") != std::string::npos ||
+                             titles.find("Flyyourfirstorbit") != std::string::npos;
+        }
         if (screen->currentPage != screens::LauncherPage_Recent) return;
         recentFrames += 1;
         noteWhileHeld = screens::SavedMissionsNote();
@@ -179,7 +197,12 @@ struct HeldComposerFrames {
 
     void OnFrameStart() {
         frame += 1;
-        if (frame == 2) app::testing::PressComposerSave(*state, *draft);
+        // The file chosen while the disk answers (the chooser makes the Scenarios folder it starts in);
+        // the disk then holds the save.
+        if (frame == 2) {
+            app::testing::PressComposerSave(*state, *draft);
+            disk->Hold();
+        }
         if (frame == closeAt) {
             heldByTheDisk = tavrin::testing::WaitForAHeldOpening();
             glfwSetWindowShouldClose(window, GLFW_TRUE);
@@ -237,8 +260,9 @@ struct ProgramStart {
 TEST(HomeHeld, FromTheStartEveryScreenDrawsOnAnswersACloseAtOnceAndItsFilesLandOnceTheDiskAnswers) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     ASSERT_NO_FATAL_FAILURE(app::testing::ForgetKeptPictures());
-    app::testing::ScratchHomeLoopWindow loop("tavrin_home_held", {"XDG_DOCUMENTS_DIR", "TAVRIN_ASSIST_PROVIDER",
-                                                                  "TAVRIN_ASSIST_API_KEY", "TAVRIN_ASSIST_MODEL"});
+    app::testing::ScratchHomeLoopWindow loop("tavrin_home_held", {"XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR",
+                                                                  "TAVRIN_ASSIST_PROVIDER", "TAVRIN_ASSIST_API_KEY",
+                                                                  "TAVRIN_ASSIST_MODEL"});
     const std::filesystem::path home = loop.home.Path();
     const std::filesystem::path settings = home / ".config" / platform::kAppFolderName / "tavrin_workspace.ini";
     std::filesystem::create_directories(settings.parent_path());
@@ -246,12 +270,10 @@ TEST(HomeHeld, FromTheStartEveryScreenDrawsOnAnswersACloseAtOnceAndItsFilesLandO
     std::ofstream(home / "Documents" / "orbit.json", std::ios::binary) << "{}";
     std::ofstream(settings, std::ios::binary) << app::testing::kEngineersFile;  // the dark theme among it
     const std::filesystem::path saved = home / "Documents" / "relay.json";
-    app::testing::Answer dialogs;
-    dialogs.path = saved.string();
-    platform::SetFileDialogs(&dialogs);
+    platform::testing::StandInChooser chooser;
+    chooser.Choose(saved);
     ui::SetExitSaveSeconds(3600.0);  // the end's bound out of the way: the disk answers first
     ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(loop.shell));
-    loop.CacheUnderHome();
     {
         HomeHeld disk(home);
         ProgramStart program;
@@ -276,6 +298,9 @@ TEST(HomeHeld, FromTheStartEveryScreenDrawsOnAnswersACloseAtOnceAndItsFilesLandO
             EXPECT_FALSE(chosen.startTemplate || chosen.openComposer || chosen.resume);
             EXPECT_EQ(script.framesReading, script.openAt - 1) << "a frame did not say the settings are being read";
             EXPECT_EQ(script.recentFrames, script.closeAt - script.recentAt + 1);
+            EXPECT_GE(script.framesRead, script.closeAt - 2) << "the frames' letters could not be read";
+            EXPECT_EQ(script.framesSayingListRead, script.framesRead) << "a frame did not say the list is being read";
+            EXPECT_FALSE(script.saidNoMissions) << "a frame said there are no recent missions while they were read";
             EXPECT_NE(script.noteWhileHeld.find("\"Tavrin OVL/Scenarios\" folder of your documents folder"),
                       std::string::npos)
                 << script.noteWhileHeld;
@@ -300,7 +325,6 @@ TEST(HomeHeld, FromTheStartEveryScreenDrawsOnAnswersACloseAtOnceAndItsFilesLandO
             EXPECT_EQ(script.boxFrom, script.promptFrom + 4) << "the quit's leave did not say what it waits for at once";
             EXPECT_EQ(script.letGoAt, script.boxFrom + script.boxFrames) << "the frames stopped while the leave waited";
         }
-        disk.Hold();  // held again for the Composer
 
         // The Composer's SAVE, and a close request while it is on its way.
         composer::ComposerScreenState state;
@@ -348,7 +372,6 @@ TEST(HomeHeld, FromTheStartEveryScreenDrawsOnAnswersACloseAtOnceAndItsFilesLandO
     EXPECT_TRUE(std::filesystem::is_regular_file(saved)) << "the Composer's file never landed";
     EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "a frame would have waited on the disk";
     app::testing::UnloadKeptPictures();
-    platform::SetFileDialogs(nullptr);
     ui::CallOffWindowEnd();
     ui::SetExitSaveSeconds(0);
 }

@@ -21,7 +21,7 @@
 #include "mission/catalog.h"
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
 #include "platform/folders.h"
 #include "platform/window_thread_mark.h"
 #include "screens/launcher/launcher_window.h"
@@ -30,6 +30,7 @@
 #include "tests/app/no_keys.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
+#include "tests/platform/stand_in_chooser.h"
 #include "tests/window_thread/window_thread_watch.h"
 #include "ui/export_names.h"
 
@@ -54,13 +55,6 @@ struct ScratchHome {
         environment.Unset("XDG_CONFIG_HOME");
     }
     fs::path Documents() const { return folder.Path() / "Documents" / "Tavrin OVL"; }
-    // The documents folder's name is found beside the frame: the test may wait for it.
-    bool DocumentsNameKnown() const {
-        fs::path known;
-        return tavrin::platform::testing::WaitUntil(
-            [&] { return tavrin::platform::KnownDocumentsFolder(nullptr, known); },
-            tavrin::platform::testing::kHangSeconds);
-    }
 };
 
 MissionHost HostFor(MissionRuntime& mission) {
@@ -77,18 +71,6 @@ void Fly(MissionRuntime& mission, int frames, double warp) {
         UpdateMissionRuns(mission);
     }
 }
-
-// Answers every dialog with a fixed path (or cancels) and remembers what it was asked.
-struct ScriptedDialogs final : tavrin::platform::FileDialogs {
-    std::string answer;
-    tavrin::platform::FileDialogRequest asked;
-    bool Choose(const tavrin::platform::FileDialogRequest& request, std::string& path) override {
-        asked = request;
-        if (answer.empty()) return false;
-        path = answer;
-        return true;
-    }
-};
 
 TEST(HostOperations, TimeWarpAndPause) {
     auto mission = StartMission("earth-orbit");
@@ -284,7 +266,7 @@ TEST(HostOperations, SaveWithStateAndTakeItUpAgain) {
     tavrin::files::SavedMissionHolder holder;
     tavrin::engine::scene::SimulationScene scene;
     std::string notice;
-    ASSERT_TRUE(OpenSavedMission(sessionPath.c_str(), description, holder, scene, notice)) << notice;
+    ASSERT_TRUE(OpenSavedMission(tavrin::files::ReadSavedMission(sessionPath), description, holder, scene, notice)) << notice;
     ASSERT_TRUE(holder);
     auto resumed = StartMission(scene, &description);
     EXPECT_EQ(resumed->missionId, "earth-orbit");
@@ -319,7 +301,7 @@ TEST(HostOperations, SaveWithStateAndTakeItUpAgain) {
 
     // A composed mission comes back from the scenario file beside its session.
     tavrin::mission::ScenarioDescription composed;
-    ASSERT_TRUE(OpenSavedMission(keyed.c_str(), composed, holder, scene, notice)) << notice;
+    ASSERT_TRUE(OpenSavedMission(tavrin::files::ReadSavedMission(keyed), composed, holder, scene, notice)) << notice;
     ASSERT_TRUE(holder);
     EXPECT_STREQ(scene.scenarioId, "custom-scenario");
     EXPECT_EQ(composed.bodies.size(), 1u);
@@ -483,7 +465,7 @@ TEST(HostOperations, SavedMissionsThatCannotBeTakenUp) {
         tavrin::files::SavedMissionHolder holder;
         tavrin::engine::scene::SimulationScene scene;
         std::string notice;
-        EXPECT_FALSE(OpenSavedMission(path.c_str(), description, holder, scene, notice)) << c.name;
+        EXPECT_FALSE(OpenSavedMission(tavrin::files::ReadSavedMission(path), description, holder, scene, notice)) << c.name;
         EXPECT_EQ(notice, c.notice) << c.name;
         EXPECT_FALSE(holder) << c.name;
     }
@@ -595,7 +577,7 @@ TEST(HostOperations, SessionsFromAnotherWindowAreRefusedOrSaidOnScreen) {
         tavrin::files::SavedMissionHolder holder;
         tavrin::engine::scene::SimulationScene scene;
         std::string notice;
-        const bool opened = OpenSavedMission(path.c_str(), description, holder, scene, notice);
+        const bool opened = OpenSavedMission(tavrin::files::ReadSavedMission(path), description, holder, scene, notice);
         EXPECT_EQ(opened, c.openNotice.empty()) << c.name << ": " << notice;
         if (!opened) {
             EXPECT_EQ(notice, c.openNotice) << c.name;
@@ -645,53 +627,58 @@ TEST(ExportDialog, ProposedFoldersAndNames) {
         {"two-byte letter", 1, "caf\xC3\xA9", "Telemetry", "caf___20260101_120000.csv"},
         {"kind past the table", 9, "X", "Reports", "X_20260101_120000_closest_approach.csv"},
     };
-    ASSERT_TRUE(home.DocumentsNameKnown());
     for (const Case& c : kCases) {
         const ExportProposal proposal = ProposeExportPath(c.kind, c.title, noon);
-        EXPECT_EQ(proposal.folder, (home.Documents() / c.folder).string()) << c.name;
+        EXPECT_STREQ(proposal.documentsFolder, c.folder) << c.name;
         EXPECT_EQ(proposal.fileName, c.file) << c.name;
     }
 }
 
-// The dialog is opened on the window's thread (the strict mode watches it): it starts in the home folder
-// while the documents folder's name cannot be read (~/.config held) and makes no folder, then in the
-// kind's documents folder once the name is found.
-TEST(ExportDialog, AsksThroughTheSaveDialog) {
+// The chooser is asked on the window's thread (the strict mode watches it), which waits for nothing: the
+// chooser's thread finds the kind's documents folder and makes it, waiting while the home's disk holds
+// ~/.config, then starts the chooser there on the proposed name.
+TEST(ExportDialog, AsksThroughTheSaveChooser) {
     static int runs = 0;  // each run a home whose documents folder's name the process has not yet found
     ScratchHome home(("tavrin_export_dialog_home_" + std::to_string(++runs)).c_str());
-    ScriptedDialogs dialogs;
-    tavrin::platform::SetFileDialogs(&dialogs);
-    std::string path = "unchanged";
+    tavrin::platform::testing::StandInChooser chooser;
+    tavrin::platform::FileChooser asking;
+    tavrin::platform::FileChooserAnswer answer;
+    int32_t kind = 0;
     const fs::path config = home.folder.Path() / ".config";
     fs::create_directories(config);
+    chooser.Cancel();
     tavrin::testing::HoldOpeningsUnder(config.c_str());
     {
         const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's own code: a frame's click
-        EXPECT_FALSE(RunExportDialog(nullptr, "Earth Orbit", 9, path));  // cancelled
+        EXPECT_TRUE(AskExportChooser(asking, nullptr, "Earth Orbit", 9));
     }
+    EXPECT_TRUE(tavrin::testing::WaitForAHeldOpening()) << "the chooser's thread never looked for the folder";
+    EXPECT_EQ(chooser.Starts(), 0) << "the chooser was shown before its folder was found";
     tavrin::testing::HoldOpeningsUnder(nullptr);
-    EXPECT_EQ(dialogs.asked.initialFolder, home.folder.Path().string());
-    EXPECT_FALSE(fs::exists(home.folder.Path() / "Documents")) << "the dialog made a folder";
-    ASSERT_TRUE(home.DocumentsNameKnown());
-    {
-        const tavrin::platform::OwnCodeOnWindowThread mark;
-        EXPECT_FALSE(RunExportDialog(nullptr, "Earth Orbit", 9, path));
-    }
-    EXPECT_EQ(path, "unchanged");
-    EXPECT_TRUE(dialogs.asked.save);
-    EXPECT_EQ(dialogs.asked.title, "Export Closest Approach");
-    EXPECT_EQ(dialogs.asked.defaultExtension, "csv");
-    EXPECT_EQ(dialogs.asked.initialFolder, (home.Documents() / "Reports").string());
-    EXPECT_FALSE(fs::exists(home.Documents() / "Reports")) << "the dialog made its folder";
-    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "the dialog would have waited on the disk";
-    EXPECT_EQ(dialogs.asked.defaultFileName.rfind("Earth_Orbit_", 0), 0u);
-    dialogs.answer = "/tmp/chosen.png";
-    EXPECT_TRUE(RunExportDialog(nullptr, "Earth Orbit", 6, path));
-    EXPECT_EQ(path, "/tmp/chosen.png");
-    EXPECT_EQ(dialogs.asked.title, "Save a Picture of the Workspace");
-    ASSERT_FALSE(dialogs.asked.filters.empty());
-    EXPECT_EQ(dialogs.asked.filters[0].pattern, "*.png");
-    tavrin::platform::SetFileDialogs(nullptr);
+    tavrin::platform::WaitForFileChooser(asking);
+    ASSERT_TRUE(tavrin::platform::TakeFileChooserAnswer(asking, answer, kind));
+    EXPECT_FALSE(answer.chosen);  // cancelled
+    EXPECT_EQ(kind, 9);
+    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "asking would have waited on the disk";
+    ASSERT_EQ(chooser.Starts(), 1);
+    EXPECT_EQ(chooser.Asked(0)[1], "--save");
+    EXPECT_EQ(chooser.AskedValue(0, "--title="), "Export Closest Approach");
+    const fs::path offered = chooser.AskedValue(0, "--filename=");
+    EXPECT_EQ(offered.parent_path(), home.Documents() / "Reports");
+    EXPECT_EQ(offered.filename().string().rfind("Earth_Orbit_", 0), 0u) << offered;
+    EXPECT_EQ(offered.extension(), ".csv");
+    EXPECT_TRUE(fs::is_directory(home.Documents() / "Reports")) << "the folder the chooser starts in was not made";
+
+    const fs::path picture = home.folder.Path() / "chosen.png";
+    chooser.Choose(picture);
+    EXPECT_TRUE(AskExportChooser(asking, nullptr, "Earth Orbit", 6));
+    tavrin::platform::WaitForFileChooser(asking);
+    ASSERT_TRUE(tavrin::platform::TakeFileChooserAnswer(asking, answer, kind));
+    EXPECT_TRUE(answer.chosen);
+    EXPECT_EQ(answer.path, picture.string());
+    EXPECT_EQ(kind, 6);
+    EXPECT_EQ(chooser.AskedValue(1, "--title="), "Save a Picture of the Workspace");
+    EXPECT_NE(chooser.AskedValue(1, "--file-filter=").find("*.[pP][nN][gG]"), std::string::npos);
 }
 
 }  // namespace

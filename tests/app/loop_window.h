@@ -23,15 +23,19 @@
 #include "app/main_window.h"
 #include "app/mission_loop.h"
 #include "app/mission_runtime.h"
+#include "app/screen_flow.h"
 #include "files/saved_mission_state.h"
 #include "mission/calendar_text.h"
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
 #include "platform/png_writer.h"
+#include "screens/composer/composer_state.h"
+#include "screens/launcher/launcher.h"
 #include "tests/platform/gl_test_window.h"
 #include "tests/platform/scoped_environment.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
+#include "validation/validation_session.h"
 #include "workspace/core/ui_state.h"
 #include "platform/window_thread_mark.h"
 
@@ -75,28 +79,17 @@ inline void OpenLoopWindow(LoopWindow& shell) {
 // A loop window for a test that runs as a user's program would in a home of its own: HOME is a
 // scratch folder named after `homeName`, no configuration folder is named apart, no developer switch
 // is set and `alsoUnset` are unset too. As the test ends the window is closed, then all put back.
-// The cache folder stays the suite's (XDG_CACHE_HOME, which the strict mode watches as one of the
-// engineer's folders): the GL driver keeps its shader cache there, warm from the tests before.
 //
 //   ScratchHomeLoopWindow loop("tavrin_my_test");
 //   ASSERT_NO_FATAL_FAILURE(OpenLoopWindow(loop.shell));
 struct ScratchHomeLoopWindow {
-    tavrin::platform::testing::ScratchFolder home;
-    tavrin::platform::testing::ScopedEnvironment environment;
+    tavrin::platform::testing::ScratchHome home;
     LoopWindow shell;
 
     explicit ScratchHomeLoopWindow(const char* homeName, std::initializer_list<const char*> alsoUnset = {})
-        : home(homeName) {
-        environment.Set("HOME", home.Path().string());
-        for (const char* name : {"XDG_CONFIG_HOME", "TAVRIN_DEV_CAPTURE", "TAVRIN_DEV_SCREEN"}) environment.Unset(name);
-        for (const char* name : alsoUnset) environment.Unset(name);
+        : home(homeName, {"TAVRIN_DEV_CAPTURE", "TAVRIN_DEV_SCREEN"}) {
+        for (const char* name : alsoUnset) home.environment.Unset(name);
     }
-
-    // The cache folder moved into the scratch home (~/.cache), for a test whose disk holds the program's
-    // cache too. Called once the window is open: the GL driver keeps the shader cache it found as the
-    // window's connection was made (the suite's, watched and warm; each connection made later goes there
-    // too), so that it is neither held with the home nor compiled afresh in every test.
-    void CacheUnderHome() { environment.Set("XDG_CACHE_HOME", (home.Path() / ".cache").string()); }
 };
 
 // The interface of the frame just drawn (the 3D view left out), as a PNG `name` in `folder` under the
@@ -145,6 +138,35 @@ struct ScriptedPointer {
     }
     ScriptedPointer(const ScriptedPointer&) = delete;
     ScriptedPointer& operator=(const ScriptedPointer&) = delete;
+};
+
+// A button of `window` pressed with the mouse as the engineer presses it, one step a frame as each frame
+// starts (the pointer the script's, ScriptedPointer): the mouse goes to `at` until a frame draws the
+// button `label` hovered, then goes down, and up the frame after. Step is true on the frame it goes up.
+struct ScriptedPress {
+    bool down = false;
+
+    bool Step(const ImGuiWindow& window, const char* label, ImVec2 at) {
+        ImGuiIO& io = ImGui::GetIO();
+        if (down) {
+            io.AddMouseButtonEvent(0, false);
+            down = false;
+            return true;
+        }
+        if (ImGui::GetCurrentContext()->HoveredIdPreviousFrame == ImHashStr(label, 0, window.ID)) {
+            io.AddMouseButtonEvent(0, true);
+            down = true;
+            return false;
+        }
+        io.AddMousePosEvent(at.x, at.y);
+        return false;
+    }
+    // The centre of a button on the last row of `window`: `left` pixels in from its padding, `width` wide.
+    static ImVec2 LastRowButton(const ImGuiWindow& window, float left, float width) {
+        const ImGuiStyle& style = ImGui::GetStyle();
+        return ImVec2(window.Pos.x + style.WindowPadding.x + left + width * 0.5f,
+                      window.Pos.y + window.Size.y - style.WindowPadding.y - 14.0f);
+    }
 };
 
 // The loop's wall clock under a test: exactly `frameSeconds` on at each reading, so a frame is as long
@@ -239,6 +261,30 @@ struct NextMission {
     }
     NextMission(const NextMission&) = delete;
     NextMission& operator=(const NextMission&) = delete;
+};
+
+// The shell's records as RunApplication keeps them for its screen flow on `shell`'s window, around the
+// test's own recent list (`launcher`): the description, the launcher's and the Composer's screens, the
+// leave reason, the saved-mission holder and the Validation Center's session.
+struct ScreenFlowRecords {
+    mission::ScenarioDescription description;
+    std::unique_ptr<screens::LauncherScreenState> launcherScreen = std::make_unique<screens::LauncherScreenState>();
+    std::unique_ptr<screens::composer::ComposerScreenState> composer =
+        std::make_unique<screens::composer::ComposerScreenState>();
+    int32_t leaveReason = 0;
+    files::SavedMissionHolder saved;
+    validation::ValidationSession validation;
+    ScreenFlowContext context;
+
+    ScreenFlowRecords(LoopWindow& shell, screens::LauncherState& launcher) {
+        mission::InitScenarioDescription(description);
+        screens::InitLauncherScreenState(*launcherScreen);
+        validation::InitValidationSession(validation);
+        context = InitScreenFlowContext(description, shell.window, launcher, *launcherScreen, leaveReason, saved,
+                                        validation, *composer);
+    }
+    ScreenFlowRecords(const ScreenFlowRecords&) = delete;
+    ScreenFlowRecords& operator=(const ScreenFlowRecords&) = delete;
 };
 
 }  // namespace tavrin::app::testing

@@ -2,25 +2,53 @@
 // program's own folders: the cache folder (where no save of this start writes, so only the start's
 // sweep can clear it) and the settings folder. The stale ones go as the program starts, beside its
 // frames; one another window's save is writing now (younger than a minute) and the files that are no
-// temporaries stay. The program is then ended as the test ends.
+// temporaries stay. The program is then ended as the test ends. So too in the folders of the engineer's
+// documents it writes its own files into, and in the temporary folder, where a PDF print keeps its page
+// and its browser's profile: a session's save and a PDF export, each killed for real mid-way (this test
+// program started again as a child that kills itself there), leave what the next start sweeps.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <iterator>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/host_operations.h"
+#include "app/mission_runtime.h"
+#include "app/mission_save.h"
+#include "files/pdf_print.h"
+#include "files/session_path.h"
+#include "platform/atomic_target.h"
+#include "platform/private_folder.h"
 #include "tests/app/program_window.h"
 #include "tests/platform/bounded_wait.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/platform/require_display.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string ReadAllOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // A file of `bytes` bytes touched `secondsAgo` before now (negative: after).
 void MakeFile(const fs::path& path, size_t bytes, double secondsAgo) {
@@ -31,6 +59,83 @@ void MakeFile(const fs::path& path, size_t bytes, double secondsAgo) {
     times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(at);
     times[0].tv_usec = times[1].tv_usec = 0;
     ASSERT_EQ(::utimes(path.c_str(), times), 0) << path;
+}
+
+// A path touched `secondsAgo` before now (a folder too), not through a link.
+void SetTouched(const fs::path& path, double secondsAgo) {
+    const double at = static_cast<double>(std::time(nullptr)) - secondsAgo;
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(at);
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// The names under `folder` (a folder's own entries only).
+std::set<std::string> NamesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names.insert(it->path().filename().string());
+    return names;
+}
+
+// The child's parts, played when the test below starts this program again as a child: each is killed
+// for real mid-way (SIGKILL, which nothing catches), as a program is killed.
+constexpr const char* kKilledVariable = "TAVRIN_TEST_KILLED_MIDWAY";
+constexpr const char* kKilledPathVariable = "TAVRIN_TEST_KILLED_PATH";
+
+// The session's save killed at its flush: its temporary file stands beside the session.
+int KillAtTheFlush(const std::string&, int error) {
+    std::raise(SIGKILL);
+    return error;
+}
+void KillMidSessionSave() {
+    std::unique_ptr<tavrin::app::MissionRuntime> mission = tavrin::app::StartMission("earth-orbit");
+    tavrin::app::MissionHost host{};
+    host.mission = mission.get();
+    tavrin::app::MissionSaveOrder order;
+    std::string message;
+    if (!tavrin::app::PrepareMissionSave(host, nullptr, nullptr, order, message)) {
+        std::fprintf(stderr, "[Killed] no save: %s\n", message.c_str());
+        return;
+    }
+    tavrin::platform::SetFileSyncObserver(KillAtTheFlush);
+    const tavrin::app::MissionSaveLanded landed = tavrin::app::WriteMissionSave(order);
+    std::fprintf(stderr, "[Killed] the save ended unkilled: %s\n", landed.message.c_str());
+}
+
+// A PDF export killed while its browser prints (a stand-in on PATH that says its process and waits):
+// the print's private folder stands in the temporary folder, the browser, orphaned, runs on.
+void KillMidPdfPrint(const std::string& target) {
+    const std::string said = target + ".browser-pid";
+    std::thread([target] {
+        char message[256] = "";
+        tavrin::files::PrintReportToPdf("<html><body>report</body></html>", target.c_str(), message, sizeof message);
+        std::fprintf(stderr, "[Killed] the print ended unkilled: %s\n", message);
+    }).detach();
+    tavrin::platform::testing::WaitUntil([&] { return fs::exists(said); }, tavrin::platform::testing::kHangSeconds);
+    std::raise(SIGKILL);
+}
+
+// This test program started again on the row's part, in `environment` besides its own; its status.
+int RunKilledChild(const std::string& part, const std::string& path, const std::vector<std::string>& environment,
+                   const std::string& errors) {
+    std::vector<std::string> texts = {"env"};
+    texts.insert(texts.end(), environment.begin(), environment.end());
+    texts.push_back(std::string(kKilledVariable) + "=" + part);
+    texts.push_back(std::string(kKilledPathVariable) + "=" + path);
+    texts.push_back(fs::read_symlink("/proc/self/exe").string());
+    texts.push_back("--gtest_filter=OwnFoldersSweep.WhatAKillLeftInTheEngineersFoldersAndTheTemporaryFolderGoesAtTheNextStart");
+    pid_t pid = -1;
+    if (tavrin::testing::SpawnProgram(texts, errors, pid) != 0) return -1;
+    int raw = 0;
+    const bool ended = tavrin::platform::testing::WaitUntil([&] { return ::waitpid(pid, &raw, WNOHANG) == pid; },
+                                                            tavrin::platform::testing::kHangSeconds);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &raw, 0);
+    }
+    return raw;
 }
 
 }  // namespace
@@ -54,10 +159,9 @@ TEST(OwnFoldersSweep, StaleTemporariesGoAtStartAndAFreshOneStays) {
 
     tavrin::testing::ProgramWindow program;
     program.errors = home + "/../program.stderr.txt";
-    const std::vector<std::string> texts = {"env", "-u", "XDG_CONFIG_HOME", "-u", "TAVRIN_SCENARIO",
+    const std::vector<std::string> texts = {"env", "-u", "XDG_CONFIG_HOME", "-u", "XDG_CACHE_HOME", "-u", "TAVRIN_SCENARIO",
                                             "-u", "TAVRIN_DEV_CAPTURE", "-u", "TAVRIN_DEV_SCREEN",
-                                            "ASAN_OPTIONS=detect_leaks=0", "HOME=" + home,
-                                            "XDG_CACHE_HOME=" + home + "/.cache", "LIBGL_ALWAYS_SOFTWARE=1",
+                                            "ASAN_OPTIONS=detect_leaks=0", "HOME=" + home, "LIBGL_ALWAYS_SOFTWARE=1",
                                             tavrin::testing::kTavrinBinary};
     ASSERT_EQ(tavrin::testing::SpawnProgram(texts, program.errors, program.pid), 0);
     // The sweep says what it removed from the cache folder once it did (the settings folder's may go by
@@ -75,4 +179,129 @@ TEST(OwnFoldersSweep, StaleTemporariesGoAtStartAndAFreshOneStays) {
     EXPECT_FALSE(fs::exists(staleInSettings)) << "the settings folder kept what a killed save left";
     EXPECT_TRUE(fs::exists(fresh)) << "another window's save in progress was removed";
     EXPECT_TRUE(fs::exists(entry));
+}
+
+// A session's save and a PDF export, each killed mid-way, leave a temporary file beside the session and
+// a private folder in the temporary folder (its page and its browser's profile); a killed save's file in a
+// mission's runs folder and beside the Scenarios' models stands too. The next start, once they are a minute
+// old, removes them beside its frames, and says so; what is no temporary of the program's (a file named
+// like one with a letter more, a link named as a print's folder and the folder it leads to), and a print's
+// folder another window holds now, stay.
+TEST(OwnFoldersSweep, WhatAKillLeftInTheEngineersFoldersAndTheTemporaryFolderGoesAtTheNextStart) {
+    if (const char* part = std::getenv(kKilledVariable)) {
+        const std::string path = std::getenv(kKilledPathVariable);
+        if (std::string(part) == "session") KillMidSessionSave();
+        else KillMidPdfPrint(path);
+        return;
+    }
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    const std::string root = tavrin::testing::RunningTestFolder("test-own-folders-sweep");
+    const std::string home = root + "/home";
+    const fs::path temporary = fs::path(root) / "tmp";
+    fs::remove_all(home);
+    fs::remove_all(temporary);
+    fs::create_directories(temporary);
+    const fs::path documents = fs::path(home) / "Documents" / "Tavrin OVL";
+    const fs::path sessions = documents / "Sessions";
+    fs::path session;
+    {
+        tavrin::platform::testing::ScopedEnvironment environment;
+        environment.Set("HOME", home);
+        environment.Unset("XDG_CONFIG_HOME");
+        environment.Unset("XDG_DOCUMENTS_DIR");
+        session = tavrin::files::SessionPath("earth-orbit");
+    }
+    ASSERT_EQ(session.parent_path(), sessions);
+    fs::create_directories(sessions);
+    std::ofstream(session, std::ios::binary) << "{\"the session saved before\": true}\n";
+
+    // Killed for real: the mission's save (Save & Quit) at its session's flush, the PDF export while its
+    // browser prints.
+    const int sessionKilled = RunKilledChild("session", session.string(), {"-u", "XDG_DOCUMENTS_DIR", "-u", "XDG_CONFIG_HOME", "HOME=" + home},
+                                             root + "/killed-session.stderr.txt");
+    EXPECT_TRUE(WIFSIGNALED(sessionKilled) && WTERMSIG(sessionKilled) == SIGKILL) << sessionKilled;
+    const fs::path helpers = fs::path(root) / "helpers";
+    fs::create_directories(helpers);
+    {
+        // The browser's stand-in: says its process beside the PDF asked for, and prints nothing, ever.
+        std::ofstream browser(helpers / "microsoft-edge");  // the first name looked for
+        browser << "#!/bin/sh\necho $$ > \"" << (fs::path(home) / "report.pdf.browser-pid").string() << "\"\nexec sleep 600\n";
+    }
+    fs::permissions(helpers / "microsoft-edge", fs::perms::owner_all);
+    const fs::path report = fs::path(home) / "report.pdf";
+    const int printKilled = RunKilledChild("pdf", report.string(),
+                                           {"HOME=" + home, "TMPDIR=" + temporary.string(),
+                                            "PATH=" + helpers.string() + ":/usr/bin:/bin"},
+                                           root + "/killed-print.stderr.txt");
+    EXPECT_TRUE(WIFSIGNALED(printKilled) && WTERMSIG(printKilled) == SIGKILL) << printKilled;
+    // The orphaned browser ends in its own time (here, now).
+    std::ifstream pidFile(fs::path(home) / "report.pdf.browser-pid");
+    pid_t browser = 0;
+    pidFile >> browser;
+    ASSERT_GT(browser, 0) << "the browser never started";
+    ::kill(-browser, SIGKILL);
+    ::kill(browser, SIGKILL);
+
+    std::vector<fs::path> left;
+    for (const std::string& name : NamesIn(sessions))
+        if (tavrin::platform::IsAtomicTemporaryName(name)) left.push_back(sessions / name);
+    ASSERT_EQ(left.size(), 1u) << "the killed save left no temporary file beside the session";
+    std::vector<fs::path> prints;
+    for (const std::string& name : NamesIn(temporary))
+        if (tavrin::platform::IsPrivateFolderName(tavrin::files::kPdfPrintFolderKind, name)) prints.push_back(temporary / name);
+    ASSERT_EQ(prints.size(), 1u) << "the killed print left no folder";
+    EXPECT_TRUE(fs::exists(prints[0] / "report.tavrin-print.html"));
+    EXPECT_EQ(ReadAllOf(session), "{\"the session saved before\": true}\n");
+
+    // What killed saves left elsewhere, as they name it.
+    const fs::path inRuns = documents / "Runs" / "earth-orbit" / ".runs.json.tavrin-save-Rn12Tk";
+    const fs::path inModels = documents / "Scenarios" / "models" / ".capsule-1f2e3d4c.glb.tavrin-save-Md34Qs";
+    ASSERT_NO_FATAL_FAILURE(MakeFile(inRuns, 100, 3600.0));
+    ASSERT_NO_FATAL_FAILURE(MakeFile(inModels, 100, 3600.0));
+    // No temporary of the program's: a letter more; a link named as a print's folder, and where it leads.
+    const fs::path lookalike = sessions / ".earth-orbit-5b1bf15e.session.json.tavrin-save-Ab3xY9z";
+    ASSERT_NO_FATAL_FAILURE(MakeFile(lookalike, 100, 3600.0));
+    const fs::path elsewhere = fs::path(root) / "kept";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "kept.txt") << "kept";
+    const fs::path linkLikeAPrint = temporary / "tavrin-pdf-Link00";
+    fs::create_directory_symlink(elsewhere, linkLikeAPrint);
+    // Another window's print, a minute old and more, its folder held now.
+    const fs::path heldPrint = temporary / "tavrin-pdf-Held00";
+    fs::create_directories(heldPrint / "profile");
+    const int held = ::open(heldPrint.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    // The next start comes later: what the kills left is an hour old by then.
+    for (const fs::path& path : {left[0], prints[0], heldPrint, linkLikeAPrint}) ASSERT_NO_FATAL_FAILURE(SetTouched(path, 3600.0));
+
+    tavrin::testing::ProgramWindow program;
+    program.errors = root + "/program.stderr.txt";
+    const std::vector<std::string> texts = {"env", "-u", "XDG_CONFIG_HOME", "-u", "XDG_CACHE_HOME", "-u", "XDG_DOCUMENTS_DIR",
+                                            "-u", "TAVRIN_SCENARIO", "-u", "TAVRIN_DEV_CAPTURE", "-u", "TAVRIN_DEV_SCREEN",
+                                            "ASAN_OPTIONS=detect_leaks=0", "HOME=" + home, "TMPDIR=" + temporary.string(),
+                                            "LIBGL_ALWAYS_SOFTWARE=1", tavrin::testing::kTavrinBinary};
+    ASSERT_EQ(tavrin::testing::SpawnProgram(texts, program.errors, program.pid), 0);
+    const std::string saidPrints = "[Files] Removed 1 folder that an unfinished PDF print left in \"" + temporary.string() + "\".";
+    EXPECT_TRUE(tavrin::platform::testing::WaitUntil(
+        [&] {
+            return (program.Errors().find(saidPrints) != std::string::npos && !fs::exists(left[0]) &&
+                    !fs::exists(inRuns) && !fs::exists(inModels)) ||
+                   !program.Running();
+        },
+        tavrin::testing::kProgramSeconds))
+        << program.Errors();
+    ::close(held);
+    EXPECT_TRUE(program.Running()) << program.Errors();
+    EXPECT_FALSE(fs::exists(left[0])) << "the Sessions folder kept what a killed save left";
+    EXPECT_FALSE(fs::exists(prints[0])) << "the temporary folder kept what a killed print left";
+    EXPECT_FALSE(fs::exists(inRuns)) << "a mission's runs folder kept what a killed save left";
+    EXPECT_FALSE(fs::exists(inModels)) << "the models beside the scenarios kept what a killed save left";
+    const std::string saidSession = "[Files] Removed 1 temporary file that an unfinished save left in \"" + sessions.string() + "\".";
+    EXPECT_NE(program.Errors().find(saidSession), std::string::npos) << program.Errors();
+    EXPECT_EQ(ReadAllOf(session), "{\"the session saved before\": true}\n");
+    EXPECT_TRUE(fs::exists(lookalike));
+    EXPECT_TRUE(fs::is_symlink(linkLikeAPrint));
+    EXPECT_EQ(ReadAllOf(elsewhere / "kept.txt"), "kept");
+    EXPECT_TRUE(fs::exists(heldPrint / "profile")) << "another window's print was removed";
 }

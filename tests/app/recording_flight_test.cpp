@@ -25,12 +25,13 @@
 #include "app/workspace_wiring.h"
 #include "files/altitude_chart.h"
 #include "files/run_store.h"
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
 #include "screens/recent/recent_missions.h"
 #include "tests/app/runs_window_fixture.h"
 #include "tests/files/file_test_helpers.h"
 #include "tests/files/svg_texts.h"
 #include "tests/platform/bounded_wait.h"
+#include "tests/platform/stand_in_chooser.h"
 #include "workspace/core/action_executor.h"
 #include "workspace/core/action_exports.h"
 #include "workspace/core/workspace_actions.h"
@@ -74,14 +75,6 @@ std::string ReadText(const std::filesystem::path& path) {
     return text.str();
 }
 
-struct FileAnswer final : platform::FileDialogs {
-    std::string path;
-    bool Choose(const platform::FileDialogRequest&, std::string& chosen) override {
-        chosen = path;
-        return true;
-    }
-};
-
 // The runs the exports name: the run column of the craft's rows, each change of it once, and the
 // ephemeris's COMMENT naming its run.
 struct ExportedRuns {
@@ -90,7 +83,7 @@ struct ExportedRuns {
 };
 
 // Both exports made as the engineer makes them: each action run by the executor with the shell's own
-// targets and host, the file written where the save dialog says.
+// targets and host, the file written where the save chooser says once it answered.
 ExportedRuns ExportRuns(MissionRuntime& mission, const std::filesystem::path& exportFolder) {
     ExportedRuns exported;
     const std::filesystem::path csv = exportFolder / "telemetry.csv", oem = exportFolder / "ephemeris.oem";
@@ -103,16 +96,17 @@ ExportedRuns ExportRuns(MissionRuntime& mission, const std::filesystem::path& ex
     callbacks.showWritten = nullptr;
     bool leave = false, quit = false;
     workspace::ActionTargets targets = MakeActionTargets(mission, nullptr, &leave, &quit);
-    FileAnswer answer;
-    platform::SetFileDialogs(&answer);
+    platform::testing::StandInChooser chooser;
     const std::pair<int32_t, std::filesystem::path> kExports[] = {{workspace::ActionId_ExportTelemetry, csv},
                                                                   {workspace::ActionId_ExportEphemeris, oem}};
     for (const auto& [action, path] : kExports) {
         const auto queue = std::make_unique<workspace::ActionQueue>();
         workspace::ResetActionQueue(*queue);
         workspace::PushActionRequest(*queue, workspace::MakeActionRequest(action));
-        answer.path = path.string();
+        chooser.Choose(path);
         workspace::ExecuteActionQueue(*queue, targets, callbacks);
+        platform::WaitForFileChooser(host.chooser);
+        EXPECT_TRUE(TakeChosenFile(host, targets, callbacks));
         // Written beside the frame: the frames after it take it in once it lands.
         EXPECT_TRUE(platform::testing::WaitUntil(
             [&] {
@@ -122,7 +116,6 @@ ExportedRuns ExportRuns(MissionRuntime& mission, const std::filesystem::path& ex
             platform::testing::kHangSeconds));
         EXPECT_TRUE(std::filesystem::exists(path)) << mission.ui->statusText;
     }
-    platform::SetFileDialogs(nullptr);
     const files::RecordingRing* ring = workspace::FindRecordingRing(*mission.recording, mission.controlledCraftId);
     const std::string craft = ring != nullptr ? ring->bodyName : "";
     std::istringstream rows(ReadText(csv));

@@ -17,13 +17,18 @@
 #include "files/run_read.h"
 #include "files/run_store.h"
 #include "tests/app/no_keys.h"
+#include "platform/window_thread_mark.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/platform/small_disk.h"
+#include "tests/window_thread/on_window_thread.h"
 #include "workspace/core/ui_state.h"
 
 using namespace tavrin;
 using namespace tavrin::app;
 using tavrin::platform::testing::RunOnSmallDisk;
+using tavrin::platform::testing::ScratchHome;
 using tavrin::platform::testing::SmallDisk;
+using tavrin::testing::OnWindowThread;
 
 namespace {
 
@@ -34,17 +39,27 @@ struct Flight {
         std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
     std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
 
+    // The mission's own code runs as its frames run it: with the window's mark up, the strict mode
+    // watching the runs folder, which each test keeps under a home of its own.
     explicit Flight(const std::string& runsFolder, bool waitForTheRead = true) {
+        const platform::OwnCodeOnWindowThread mark;
         mission->ui = ui.get();
         OpenMissionRuns(*mission, false, runsFolder.c_str());
         if (waitForTheRead) TakeInMissionRunsRead(*mission, true);  // the read runs beside the frame
     }
     void Fly() {
+        const platform::OwnCodeOnWindowThread mark;
         SetMissionPaused(*mission, false);
         for (int i = 0; i < 10; ++i) {
             AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
             UpdateMissionRuns(*mission);
         }
+    }
+    // F: the run flown is archived, and its write beside the frame waited for and taken in.
+    void ArchiveAndLand() {
+        const platform::OwnCodeOnWindowThread mark;
+        ResetMissionRun(*mission);
+        LandMissionRunsWrites(*mission, true);
     }
     std::string Shown() const { return ui->runHistoryFailed ? ui->runHistoryMessage : ""; }
 };
@@ -55,14 +70,14 @@ struct Flight {
 // the frame takes the read in when it lands, the earlier runs then shown and the next run numbered
 // after them.
 TEST(RunsReporting, TheRunsFileIsReadBesideTheFrame) {
-    const std::string folder = std::string(TAVRIN_BINARY_DIR) + "/test-runs-beside-" + std::to_string(::getpid());
-    std::filesystem::remove_all(folder);
+    const ScratchHome home("tavrin-runs-beside");
+    const std::string folder = (home.Path() / "runs").string();
     {
         Flight earlier(folder);
         earlier.Fly();
-        FinishMissionRun(*earlier.mission);
+        OnWindowThread([&] { FinishMissionRun(*earlier.mission); });
         earlier.Fly();
-        FinishMissionRun(*earlier.mission);
+        OnWindowThread([&] { FinishMissionRun(*earlier.mission); });
         ASSERT_EQ(earlier.mission->runs.runs.size(), 2u);
     }
     Flight flight(folder, false);
@@ -75,41 +90,40 @@ TEST(RunsReporting, TheRunsFileIsReadBesideTheFrame) {
     EXPECT_EQ(flight.mission->runs.runs.size(), 2u);
     EXPECT_EQ(flight.mission->runs.currentRun.number, 3);
     EXPECT_EQ(flight.Shown(), "");
-    std::filesystem::remove_all(folder);
 }
 
 TEST(RunsReporting, UnreadableFileIsSaidWhenTheMissionOpens) {
-    const std::string folder = std::string(TAVRIN_BINARY_DIR) + "/test-runs-reporting-" + std::to_string(::getpid());
+    const ScratchHome home("tavrin-runs-reporting");
+    const std::string folder = (home.Path() / "runs").string();
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/runs.json") << "{\"runs\": 5}";
     Flight flight(folder);
     EXPECT_EQ(flight.Shown().rfind("The mission's earlier runs could not be read from ", 0), 0u) << flight.Shown();
-    std::filesystem::remove_all(folder);
 }
 
 TEST(RunsReporting, FailedWritesAreSaidEverywhere) {
-    const std::filesystem::path mountPoint =
-        std::filesystem::temp_directory_path() / ("tavrin-runs-full-" + std::to_string(::getpid()));
+    const ScratchHome home("tavrin-runs-full");
+    const std::filesystem::path mountPoint = home.Path() / "disk";
     RunOnSmallDisk(mountPoint, [&](const SmallDisk& disk) {
         const std::string folder = (disk.path / "runs").string();
         Flight flight(folder);
         flight.Fly();
-        ResetMissionRun(*flight.mission);  // archives run 1 while the disk still has room
-        LandMissionRunsWrites(*flight.mission, true);
+        flight.ArchiveAndLand();  // archives run 1 while the disk still has room
         ASSERT_EQ(flight.mission->runs.runs.size(), 1u);
         EXPECT_EQ(flight.Shown(), "");
         ASSERT_TRUE(disk.Fill());
         const std::string expected = "Could not write the mission's runs to \"" + folder + "\". The disk is full.";
 
         flight.Fly();
-        ResetMissionRun(*flight.mission);  // the end of a run, written beside the frame
-        LandMissionRunsWrites(*flight.mission, true);
+        flight.ArchiveAndLand();  // the end of a run, written beside the frame
         EXPECT_EQ(flight.Shown(), expected);
 
         flight.ui->runHistoryFailed = false;
         flight.mission->description->missionSequence.push_back(engine::core::InitSequenceStep());
-        UpdateMissionRuns(*flight.mission);  // a new sequence version
-        LandMissionRunsWrites(*flight.mission, true);
+        OnWindowThread([&] {
+            UpdateMissionRuns(*flight.mission);  // a new sequence version
+            LandMissionRunsWrites(*flight.mission, true);
+        });
         EXPECT_EQ(flight.Shown(), expected);
 
         flight.ui->runHistoryFailed = false;
@@ -117,7 +131,7 @@ TEST(RunsReporting, FailedWritesAreSaidEverywhere) {
         host.mission = flight.mission.get();
         const size_t flownSteps = flight.mission->description->missionSequence.size() - 1;
         std::string message;
-        EXPECT_TRUE(ReplayRun(host, 0, message)) << message;  // an archived run's sequence flown again
+        EXPECT_TRUE(OnWindowThread([&] { return ReplayRun(host, 0, message); })) << message;  // flown again
         EXPECT_EQ(flight.mission->description->missionSequence.size(), flownSteps) << "the sequence is back all the same";
         LandMissionRunsWrites(*flight.mission, true);
         EXPECT_EQ(flight.Shown(), "That run's sequence is back, but it could not be kept. " + expected);
@@ -127,19 +141,17 @@ TEST(RunsReporting, FailedWritesAreSaidEverywhere) {
 // A write that fails (a full disk) keeps the run it could not write, in the store and for the next
 // write, which puts it in the file once there is room.
 TEST(RunsReporting, AFailedWriteKeepsTheRunForTheNext) {
-    const std::filesystem::path mountPoint =
-        std::filesystem::temp_directory_path() / ("tavrin-runs-kept-" + std::to_string(::getpid()));
+    const ScratchHome home("tavrin-runs-kept");
+    const std::filesystem::path mountPoint = home.Path() / "disk";
     RunOnSmallDisk(mountPoint, [&](const SmallDisk& disk) {
         const std::string folder = (disk.path / "runs").string();
         Flight flight(folder);
         flight.Fly();
-        ResetMissionRun(*flight.mission);
-        LandMissionRunsWrites(*flight.mission, true);
+        flight.ArchiveAndLand();
         ASSERT_TRUE(disk.Fill());
         flight.Fly();
         const std::string unwritten = flight.mission->runs.currentRun.identity;
-        ResetMissionRun(*flight.mission);
-        LandMissionRunsWrites(*flight.mission, true);
+        flight.ArchiveAndLand();
         EXPECT_EQ(flight.Shown().rfind("Could not write the mission's runs to ", 0), 0u) << flight.Shown();
         ASSERT_EQ(flight.mission->runs.runs.size(), 2u);
         EXPECT_EQ(flight.mission->runs.runs[1].identity, unwritten);
@@ -148,8 +160,7 @@ TEST(RunsReporting, AFailedWriteKeepsTheRunForTheNext) {
         std::filesystem::remove(disk.path / "filler");
         flight.ui->runHistoryFailed = false;
         flight.Fly();
-        ResetMissionRun(*flight.mission);
-        LandMissionRunsWrites(*flight.mission, true);
+        flight.ArchiveAndLand();
         EXPECT_EQ(flight.Shown(), "");
         const files::RunsFileRead read = files::ReadRunsFileApart(folder);
         ASSERT_EQ(read.disk.runs.size(), 3u);
@@ -164,8 +175,8 @@ TEST(RunsReporting, AFailedWriteKeepsTheRunForTheNext) {
 // cannot write the new file. The failure is said; once a later write lands whole, the notice that the
 // earlier runs could not be read, naming the copy, takes its place, and stays through the next write.
 TEST(RunsReporting, ADamagedFileKeptAsideByAFailedWriteIsToldOnceAWriteLands) {
-    const std::filesystem::path mountPoint =
-        std::filesystem::temp_directory_path() / ("tavrin-runs-told-" + std::to_string(::getpid()));
+    const ScratchHome home("tavrin-runs-told");
+    const std::filesystem::path mountPoint = home.Path() / "disk";
     RunOnSmallDisk(mountPoint, [&](const SmallDisk& disk) {
         const std::filesystem::path runs = disk.path / "runs";
         const std::string folder = runs.string();
@@ -179,8 +190,7 @@ TEST(RunsReporting, ADamagedFileKeptAsideByAFailedWriteIsToldOnceAWriteLands) {
 
         flight.Fly();
         ASSERT_TRUE(disk.Fill());
-        ResetMissionRun(*flight.mission);
-        LandMissionRunsWrites(*flight.mission, true);
+        flight.ArchiveAndLand();
         EXPECT_EQ(flight.Shown(), "Could not write the mission's runs to \"" + folder + "\". The disk is full.");
         std::ifstream kept(runs / "runs.json.damaged", std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged) << "kept aside by the write";
@@ -188,8 +198,7 @@ TEST(RunsReporting, ADamagedFileKeptAsideByAFailedWriteIsToldOnceAWriteLands) {
         std::filesystem::remove(disk.path / "filler");
         flight.mission->runsRead = std::move(heldBack);  // lands now, out of date
         flight.Fly();
-        ResetMissionRun(*flight.mission);
-        LandMissionRunsWrites(*flight.mission, true);
+        flight.ArchiveAndLand();
         EXPECT_EQ(files::ReadRunsFileApart(folder).disk.runs.size(), 2u);
         const std::string notice = flight.Shown();
         const std::string begins = "The mission's earlier runs could not be read from \"" + folder + "/runs.json\". ";
@@ -200,8 +209,7 @@ TEST(RunsReporting, ADamagedFileKeptAsideByAFailedWriteIsToldOnceAWriteLands) {
             << notice;
 
         flight.Fly();
-        ResetMissionRun(*flight.mission);
-        LandMissionRunsWrites(*flight.mission, true);
+        flight.ArchiveAndLand();
         ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(files::ReadRunsFileApart(folder).disk.runs.size(), 3u);
         EXPECT_EQ(flight.Shown(), notice) << "the notice gave way to the next write";
@@ -213,9 +221,8 @@ TEST(RunsReporting, ADamagedFileKeptAsideByAFailedWriteIsToldOnceAWriteLands) {
 // is kept or written, and the write says why. Once a name is free, the next write keeps the file
 // under it, writes both runs, and the run history says the notice naming that copy.
 TEST(RunsReporting, ADamagedFileNoCopyOfWhichCouldBeKeptIsToldWhenALaterWriteKeepsIt) {
-    const std::filesystem::path runs =
-        std::filesystem::path(TAVRIN_BINARY_DIR) / ("test-runs-told-later-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(runs);
+    const ScratchHome home("tavrin-runs-told-later");
+    const std::filesystem::path runs = home.Path() / "runs";
     std::filesystem::create_directories(runs);
     const std::string folder = runs.string();
     const std::string damaged = "{\"runs\": [{\"number\": 1, \"craft\": \"Kes\\qtrel\"}]}";
@@ -228,8 +235,7 @@ TEST(RunsReporting, ADamagedFileNoCopyOfWhichCouldBeKeptIsToldWhenALaterWriteKee
         platform::JoinRead(*flight.mission->runsRead);
         platform::ReadBesideFramePtr<files::RunsFileRead> heldBack = std::move(flight.mission->runsRead);
         flight.Fly();
-        ResetMissionRun(*flight.mission);
-        LandMissionRunsWrites(*flight.mission, true);
+        flight.ArchiveAndLand();
         EXPECT_EQ(flight.Shown(), "Could not write the mission's runs to \"" + folder +
                                       "\". The runs file there could not be read whole, and it was not written over since "
                                       "no copy of it could be kept aside. Every name for a kept copy is taken (1000 copies).");
@@ -237,8 +243,7 @@ TEST(RunsReporting, ADamagedFileNoCopyOfWhichCouldBeKeptIsToldWhenALaterWriteKee
         std::filesystem::remove(runs / "runs.json.damaged-500");
         flight.mission->runsRead = std::move(heldBack);  // lands now, out of date
         flight.Fly();
-        ResetMissionRun(*flight.mission);
-        LandMissionRunsWrites(*flight.mission, true);
+        flight.ArchiveAndLand();
         std::ifstream kept(runs / "runs.json.damaged-500", std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged);
         EXPECT_EQ(files::ReadRunsFileApart(folder).disk.runs.size(), 2u);
@@ -250,5 +255,4 @@ TEST(RunsReporting, ADamagedFileNoCopyOfWhichCouldBeKeptIsToldWhenALaterWriteKee
             << notice;
     }
     ::testing::internal::GetCapturedStderr();
-    std::filesystem::remove_all(runs);
 }

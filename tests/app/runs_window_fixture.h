@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,25 +21,36 @@
 #include "files/run_store.h"
 #include "files/run_write_beside_frame.h"
 #include "platform/atomic_file.h"
+#include "platform/window_thread_mark.h"
 #include "tests/app/no_keys.h"
+#include "tests/platform/scoped_environment.h"
 #include "workspace/core/ui_state.h"
 
 namespace tavrin::app::testing {
 
 // One window on a mission whose runs are kept in `folder`, its opening read taken in (with `inMemory`,
-// as under developer capture: kept in memory only, `folder` unused).
+// as under developer capture: kept in memory only, `folder` unused). The runs are the engineer's: while
+// the window lives, HOME is the folder that holds the runs folder, and the window's own code runs with
+// the window's mark up, so that the strict mode watches its frames there.
 struct RunsWindow {
+    platform::testing::ScopedEnvironment home;
     std::unique_ptr<workspace::WorkspaceUiState> ui =
         std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
     std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
 
     explicit RunsWindow(const std::string& folder, bool inMemory = false) {
+        // Set only when it changes: a second window on the same runs changes nothing the first's threads read.
+        const std::string holder = std::filesystem::path(folder).parent_path().string();
+        const char* now = std::getenv("HOME");
+        if (!inMemory && (now == nullptr || holder != now)) home.Set("HOME", holder);
+        const platform::OwnCodeOnWindowThread mark;
         mission->ui = ui.get();
         OpenMissionRuns(*mission, inMemory, folder.c_str());
         TakeInMissionRunsRead(*mission, true);
     }
     // Frames as the workspace's loop makes them: the flight, then the runs.
     void Frames(int count, bool flying = true) {
+        const platform::OwnCodeOnWindowThread mark;
         SetMissionPaused(*mission, !flying);
         for (int i = 0; i < count; ++i) {
             AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
@@ -48,6 +60,7 @@ struct RunsWindow {
     // A flight, then the reset that finishes it (the frame's road: F, or the host's reset).
     std::string FlyAndReset() {
         Frames(10);
+        const platform::OwnCodeOnWindowThread mark;
         const std::string identity = mission->runs.currentRun.identity;
         ResetMissionRun(*mission);
         UpdateMissionRuns(*mission);

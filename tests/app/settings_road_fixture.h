@@ -116,9 +116,7 @@ protected:
     void SetUp() override {
         TAVRIN_REQUIRE_GL_DISPLAY();
         ui::DarkThemeEnabled = 0;
-        folder = fs::temp_directory_path() / ("tavrin-settings-road-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = home.Path();
         Watch(folder / "tavrin_workspace.ini");
         files::SetWholeFileReadObserver(CountRoadRead);
         platform::SetRenameObserver(CountRoadRename);
@@ -161,6 +159,7 @@ protected:
     }
     // Frames of the program's own frame road, each drawing one window of the library's.
     void Frames(int count) {
+        const platform::OwnCodeOnWindowThread mark;  // the program's own frames, the strict mode watching
         for (int i = 0; i < count; ++i) {
             ui::BeginUiFrame();
             ImGui::Begin(kRoadWindowName);
@@ -171,6 +170,7 @@ protected:
     }
     // Frames of the launcher, the interface's mouse at (mouseX, mouseY) (off the window by default).
     void LauncherFrames(int count, float mouseX = -1.0f, float mouseY = -1.0f) {
+        const platform::OwnCodeOnWindowThread mark;
         for (int i = 0; i < count; ++i) {
             ui::BeginUiFrame();
             ImGui::GetIO().AddMousePosEvent(mouseX, mouseY);
@@ -231,6 +231,8 @@ protected:
     }
 
     ui::testing::StillClockOfTest clock;
+    // The settings file and whatever else the engineer keeps go under the test's own home.
+    platform::testing::ScratchHome home{"tavrin-settings-road"};
     LoopWindow shell;
     std::unique_ptr<workspace::WorkspaceUiState> layout;
     std::unique_ptr<screens::LauncherState> launcher;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-// Only GLFW's key codes: no GL header, which would stand in the way of epoxy's in a file compiled after
-// this one in the same unit.
+// No GL header from GLFW: where several files compile as one unit, epoxy's must be the first.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#undef GLFW_INCLUDE_NONE
 
 #include "app/j2_toggle.h"
 #include "app/key_events.h"

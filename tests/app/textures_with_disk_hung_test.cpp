@@ -125,9 +125,8 @@ struct MapMissionFrames {
 TEST(TexturesWithDiskHung, TheLauncherAndAMissionDrawOnAndTheirPicturesAppearOnceTheDiskAnswers) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     ASSERT_NO_FATAL_FAILURE(ForgetKeptPictures());
-    app::testing::ScratchHomeLoopWindow loop("tavrin_textures_hung");
+    app::testing::ScratchHomeLoopWindow loop("tavrin_textures_hung", {"XDG_CACHE_HOME"});
     ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(loop.shell));
-    loop.CacheUnderHome();
     const app::testing::ScriptedPointer pointer(loop.shell.window);
     pointer.enter(loop.shell.window, GLFW_TRUE);  // the pointer is the test's, not the X server's
     HeldDisk disk(true);

@@ -1,8 +1,8 @@
 // The screen flow run for real on a GL window under the test's X server: inside the launcher's own
 // frame loop the top bar's IMPORT A TLE... is found and clicked (the pointer moved and pressed through
-// the window's callbacks), the file dialog answers with five sets of the station of which three cannot
-// be placed, and the flow goes on to the Composer. There the imported craft's TLE form, on the Vehicles
-// step, says what the import left out: read back from the glyphs the Composer's frame draws. Closing
+// the window's callbacks), the file chooser (the stand-in on PATH) answers with five sets of the station
+// of which three cannot be placed, and the flow goes on to the Composer. There the imported craft's TLE
+// form, on the Vehicles step, says what the import left out: read back from the glyphs the Composer's frame draws. Closing
 // the window (twice: the unsaved draft's question first) ends the flow. The script runs in hooks the
 // interface library calls at the start of each frame and after each render.
 #include <gtest/gtest.h>
@@ -16,12 +16,13 @@
 #include "app/screen_flow.h"
 #include "files/saved_mission_state.h"
 #include "mission/scenario_description.h"
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
 #include "screens/composer/composer_frame.h"
 #include "screens/composer/composer_state.h"
 #include "screens/launcher/launcher.h"
 #include "screens/recent/recent_missions.h"
 #include "tests/app/loop_window.h"
+#include "tests/platform/stand_in_chooser.h"
 #include "tests/screens/tle_history_sentences.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "ui/fonts.h"
@@ -38,15 +39,6 @@ using screens::test::kTleFormSummaryStart;
 using tavrin::testing::WithoutSpaces;
 
 namespace {
-
-class AnswerDialog final : public platform::FileDialogs {
-public:
-    std::string answer;
-    bool Choose(const platform::FileDialogRequest&, std::string& path) override {
-        path = answer;
-        return true;
-    }
-};
 
 enum FlowStep : int32_t {
     FlowStep_SeekImport = 0,  // the pointer slides along the launcher's top bar
@@ -110,8 +102,9 @@ struct FlowScript {
                 step = FlowStep_AwaitComposer;
                 break;
             case FlowStep_AwaitComposer:
-                // The file is read beside the launcher's frames: waited for here, the launcher's frame
-                // that follows takes it in.
+                // The file is chosen, then read, beside the launcher's frames: each waited for here, the
+                // launcher's frame that follows takes it in.
+                platform::WaitForFileChooser(launcher->chooser);
                 if (launcher->tleImporting) platform::JoinRead(*launcher->tleImporting);
                 if (composer->window == nullptr) break;  // set by the Composer's first frame
                 Move(120.0f, screens::composer::ComposerRailFirstRowY(90.0f) + 64.0f * 2.0f + 26.0f);  // 03
@@ -165,32 +158,21 @@ TEST(TleImportFlow, TheComposerSaysWhatTheLaunchersImportLeftOut) {
     app::testing::ScratchHomeLoopWindow loop("tavrin_tle_import_flow", {"TAVRIN_SCENARIO"});
     app::testing::LoopWindow& shell = loop.shell;
     ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
-    AnswerDialog dialog;
-    dialog.answer = std::string(TAVRIN_SOURCE_DIR) + "/" + screens::test::kTleHistoryFarAndExtremeDrag;
-    platform::SetFileDialogs(&dialog);
+    platform::testing::StandInChooser chooser;
+    chooser.Choose(std::string(TAVRIN_SOURCE_DIR) + "/" + screens::test::kTleHistoryFarAndExtremeDrag);
 
     // The shell's records, as RunApplication keeps them.
-    mission::ScenarioDescription description;
-    mission::InitScenarioDescription(description);
     auto launcher = std::make_unique<screens::LauncherState>();
     screens::InitLauncherState(*launcher);
-    auto launcherScreen = std::make_unique<screens::LauncherScreenState>();
-    screens::InitLauncherScreenState(*launcherScreen);
-    launcherScreen->currentPage = screens::LauncherPage_Recent;  // the Welcome page's globe is not needed
-    auto composer = std::make_unique<screens::composer::ComposerScreenState>();
-    int32_t leaveReason = 0;
-    files::SavedMissionHolder saved;
-    validation::ValidationSession validation;
-    validation::InitValidationSession(validation);
-    app::ScreenFlowContext context = app::InitScreenFlowContext(description, shell.window, *launcher, *launcherScreen,
-                                                                leaveReason, saved, validation, *composer);
+    app::testing::ScreenFlowRecords records(shell, *launcher);
+    records.launcherScreen->currentPage = screens::LauncherPage_Recent;  // the Welcome page's globe is not needed
 
     const app::testing::ScriptedPointer pointer(shell.window);
     ASSERT_TRUE(pointer.move != nullptr && pointer.button != nullptr && pointer.enter != nullptr &&
                 pointer.focus != nullptr);
     pointer.enter(shell.window, GLFW_TRUE);  // the pointer is over the window: its position comes from its moves
 
-    FlowScript script{shell.window, pointer.move, pointer.button, composer.get(), launcherScreen.get(),
+    FlowScript script{shell.window, pointer.move, pointer.button, records.composer.get(), records.launcherScreen.get(),
                       FlowStep_SeekImport, 0, 100.0f, 0, {}, false};
     ImGuiContextHook onFrame{};
     onFrame.Type = ImGuiContextHookType_NewFramePost;
@@ -203,11 +185,10 @@ TEST(TleImportFlow, TheComposerSaysWhatTheLaunchersImportLeftOut) {
     const ImGuiID onFrameId = ImGui::AddContextHook(shell.context, &onFrame);
     const ImGuiID afterRenderId = ImGui::AddContextHook(shell.context, &afterRender);
     app::ScreenFlowResult result{};
-    const bool ready = app::RunScreenFlow(context, result);
+    const bool ready = app::RunScreenFlow(records.context, result);
     ImGui::RemoveContextHook(shell.context, afterRenderId);
     ImGui::RemoveContextHook(shell.context, onFrameId);
     glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
-    platform::SetFileDialogs(nullptr);
 
     EXPECT_FALSE(script.gaveUp) << "the flow stopped at step " << script.step;
     EXPECT_FALSE(ready);  // the window was closed in the Composer

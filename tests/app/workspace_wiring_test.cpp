@@ -16,11 +16,11 @@
 #include "files/telemetry_export.h"
 #include "mission/calendar_text.h"
 #include "mission/templates.h"
-#include "platform/file_dialogs.h"
-#include "tests/app/answer_dialogs.h"
+#include "platform/file_chooser.h"
 #include "tests/app/no_keys.h"
 #include "tests/files/python_reader.h"
 #include "tests/platform/scoped_environment.h"
+#include "tests/platform/stand_in_chooser.h"
 #include "workspace/core/workspace_actions.h"
 
 using namespace tavrin;
@@ -30,7 +30,6 @@ using tavrin::platform::testing::ScratchFolder;
 
 namespace {
 
-using tavrin::app::testing::Answer;
 using tavrin::app::testing::kNoKeys;
 
 workspace::ActionRequest Request(int32_t action, bool flag = false, double value = 0.0) {
@@ -80,17 +79,23 @@ TEST(WorkspaceWiring, RequestsReachTheMissionThroughTheHostCallbacks) {
     // The plotted body is the controlled craft until the workspace names another.
     EXPECT_EQ(callbacks.plottedBody(callbacks.user), mission->controlledCraftId);
 
-    // The save dialog's answer reaches the executor whole, however long.
-    Answer answer;
-    platform::SetFileDialogs(&answer);
-    std::string path;
-    answer.path = "/tmp/telemetry.csv";
-    EXPECT_TRUE(callbacks.chooseFile(callbacks.user, 1, path));
-    EXPECT_EQ(path, "/tmp/telemetry.csv");
-    answer.path = "/tmp/" + std::string(300, 'a') + ".csv";
-    EXPECT_TRUE(callbacks.chooseFile(callbacks.user, 1, path));
-    EXPECT_EQ(path, answer.path);
-    platform::SetFileDialogs(nullptr);
+    // The save chooser is asked beside the frame, its kind the purpose; its answer comes whole, however
+    // long, at a later frame.
+    {
+        platform::testing::StandInChooser chooser;
+        const std::string chosen = "/tmp/" + std::string(300, 'a') + ".csv";
+        chooser.Choose(chosen);
+        std::string path;
+        EXPECT_FALSE(callbacks.chooseFile(callbacks.user, 1, path));
+        EXPECT_TRUE(platform::FileChooserUp(host.chooser));
+        platform::WaitForFileChooser(host.chooser);
+        platform::FileChooserAnswer answer;
+        int32_t kind = 0;
+        ASSERT_TRUE(platform::TakeFileChooserAnswer(host.chooser, answer, kind));
+        EXPECT_TRUE(answer.chosen);
+        EXPECT_EQ(answer.path, chosen);
+        EXPECT_EQ(kind, 1);
+    }
 
     // Leaving with the mission saved: the session of the mission's own id is written.
     char error[256] = "";

@@ -14,6 +14,7 @@
 
 #include "files/text_file.h"
 #include "platform/child_process.h"
+#include "tests/platform/process_runs.h"
 #include "tests/files/file_test_helpers.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/loopback_http_server.h"
@@ -30,15 +31,7 @@ void WriteScript(const fs::path& path, const std::string& body) {
     fs::permissions(path, fs::perms::owner_all);
 }
 
-// True while a process with this id still runs (a zombie counts as gone).
-bool ProcessAlive(pid_t pid) {
-    if (::kill(pid, 0) != 0) return errno != ESRCH;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t close = line.rfind(')');
-    return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
-}
+using tavrin::platform::testing::ProcessRuns;
 
 }  // namespace
 
@@ -164,8 +157,8 @@ TEST(PdfPrint, HangingBrowserIsStoppedWithItsWholeGroup) {
     ASSERT_FALSE(pidText.empty()) << "the browser never started its helper";
     const pid_t helper = static_cast<pid_t>(std::stol(pidText));
     using tavrin::platform::testing::kHangSeconds;
-    tavrin::platform::testing::WaitUntil([&] { return !ProcessAlive(helper); }, kHangSeconds);
-    EXPECT_FALSE(ProcessAlive(helper));
+    tavrin::platform::testing::WaitUntil([&] { return !ProcessRuns(helper); }, kHangSeconds);
+    EXPECT_FALSE(ProcessRuns(helper));
 }
 
 TEST(PdfPrint, FailuresSayWhyAndKeepTheEarlierPdf) {
@@ -178,12 +171,12 @@ TEST(PdfPrint, FailuresSayWhyAndKeepTheEarlierPdf) {
     fs::create_directories(emptyFolder);
     struct Case { const char* name; PdfPrintOptions options; const char* target; const char* message; };
     const Case kCases[] = {
-        {"no PDF written", {5, silent.c_str(), nullptr}, target.c_str(),
+        {"no PDF written", {5, silent.c_str(), nullptr, nullptr, nullptr}, target.c_str(),
          "The browser ran but no PDF was written. Check that the folder can be written to."},
-        {"no browser installed", {5, nullptr, emptyFolder.c_str()}, target.c_str(),
+        {"no browser installed", {5, nullptr, emptyFolder.c_str(), nullptr, nullptr}, target.c_str(),
          "Making a PDF needs Microsoft Edge, Google Chrome or Chromium, and none was found. Export the HTML report "
          "and print it to PDF from any browser."},
-        {"browser cannot start", {5, "/nonexistent/browser", nullptr}, target.c_str(),
+        {"browser cannot start", {5, "/nonexistent/browser", nullptr, nullptr, nullptr}, target.c_str(),
          "The browser could not be started to make the PDF."},
     };
     for (const Case& c : kCases) {

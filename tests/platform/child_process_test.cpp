@@ -255,3 +255,68 @@ TEST(ChildProcess, AssistantVariablesNeverReachAChild) {
     EXPECT_FALSE(IsWithheldFromChildren("TAVRIN_ASSISTANT=x"));
     EXPECT_FALSE(IsWithheldFromChildren("HOME=/root"));
 }
+
+// Another thread's word on a child it did not start (the window's end letting an export go): a stop ends
+// the child and the helper it left in its group at once, without the time-out's grace, and a child asked
+// for after the stop is never started; a bound brought forward ends it then, long before its own time-out.
+// The child's group leader writes the helper's process to a file; the rows wait for it (a watchdog no
+// machine outlasts), never for a moment of the wall clock.
+TEST(ChildProcess, AnotherThreadStopsOrBoundsAChild) {
+    const std::string folder = (fs::temp_directory_path() / ("tavrin-child-stop-" + std::to_string(::getpid()))).string();
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const struct { const char* name; bool stopFirst; bool bound; } kRows[] = {
+        {"stopped while it runs", false, false},
+        {"stopped before it starts", true, false},
+        {"its bound brought forward", false, true},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        const std::string helperFile = folder + "/helper.pid";
+        fs::remove(helperFile);
+        const std::string script = "sleep 600 & echo $! > " + helperFile + "; wait";
+        const char* args[] = {"sh", "-c", script.c_str(), nullptr};
+        ChildStop stop;
+        if (row.stopFirst) {
+            EXPECT_FALSE(StopChild(stop)) << "no child was running";
+        }
+        if (row.bound) BoundChild(stop, std::chrono::steady_clock::now() + std::chrono::milliseconds(200));
+        ChildProcessOptions options{};
+        options.timeoutSeconds = 600;  // never the one that ends it
+        options.ownProcessGroup = true;
+        options.stop = &stop;
+        ChildProcessResult result;
+        char message[256] = "";
+        bool returned = false;
+        const auto began = std::chrono::steady_clock::now();
+        std::thread runner([&] {
+            RunChildProcess(args, options, result, message, sizeof message);
+            returned = true;
+        });
+        if (!row.stopFirst && !row.bound) {
+            ASSERT_TRUE(WaitUntil([&] { return fs::exists(helperFile) && fs::file_size(helperFile) > 0; }, kHangSeconds));
+            // The child runs, but its waiting thread may not have noted it yet (a loaded machine): the stop
+            // ends it either way, at once or as it is noted.
+            StopChild(stop);
+        }
+        runner.join();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        EXPECT_TRUE(returned);
+        EXPECT_EQ(result.started, !row.stopFirst) << "a child asked for after the stop is never started";
+        EXPECT_TRUE(result.stopped);
+        EXPECT_FALSE(result.timedOut);
+        if (!row.stopFirst) {
+            EXPECT_EQ(result.signalNumber, 9) << "ended without a grace";
+        }
+        EXPECT_STREQ(message, "The program \"sh\" was stopped.");
+        EXPECT_LT(seconds, 60.0) << "the child's own time-out ended it";
+        long helper = 0;
+        std::ifstream(helperFile) >> helper;
+        if (helper > 0) {
+            EXPECT_TRUE(WaitUntil([&] { const char state = ProcessState(helper); return state == 0 || state == 'Z'; },
+                                  kHangSeconds))
+                << "the helper in its group outlived it";
+        }
+    }
+    fs::remove_all(folder);
+}

@@ -35,8 +35,8 @@ struct Gate {
     }
 };
 
-std::function<ExportWritten(const std::string&)> GatedWrite(std::shared_ptr<Gate> gate, bool succeeds) {
-    return [gate, succeeds](const std::string& path) {
+ExportWrite GatedWrite(std::shared_ptr<Gate> gate, bool succeeds) {
+    return [gate, succeeds](const std::string& path, ExportSeen&) {
         gate->writing = true;
         std::unique_lock<std::mutex> hold(gate->lock);
         gate->changed.wait_for(hold, std::chrono::duration<double>(kHangSeconds), [&] { return gate->open; });
@@ -90,9 +90,10 @@ TEST(ExportBesideFrame, AnExportLetGoNeverWaitsForItsWrite) {
         ::testing::internal::CaptureStderr();
         LetExportGo(exporter, true);
         const std::string said = ::testing::internal::GetCapturedStderr();
+        // Said as its writer saw it: no file stood at the path as the write began.
         EXPECT_EQ(said,
-                  "[Files] The export to \"/x/out/report.html\" had not finished when Tavrin closed; that file may "
-                  "not be written.\n");
+                  "[Files] The export to \"/x/out/report.html\" had not finished when Tavrin closed. There was no file "
+                  "there before.\n");
         EXPECT_FALSE(ExportOnItsWay(exporter));
         EXPECT_TRUE(AnyThreadLeftBehind());
         EXPECT_FALSE(gate->returned.load());

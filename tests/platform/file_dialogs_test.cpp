@@ -4,14 +4,15 @@
 
 #include <fstream>
 
-#include "tests/platform/program_stubs.h"
+#include "platform/file_chooser.h"
 #include "tests/platform/scoped_environment.h"
+#include "tests/platform/stand_in_chooser.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::platform;
-using tavrin::platform::testing::ProgramStubs;
 using tavrin::platform::testing::ScopedEnvironment;
 using tavrin::platform::testing::ScratchFolder;
+using tavrin::platform::testing::StandInChooser;
 
 using Args = std::vector<std::string>;
 
@@ -82,22 +83,13 @@ TEST(FileDialogs, ZenityArguments) {
 
 namespace {
 
-// Zenity stand-in: a file selection prints $TAVRIN_ANSWER (exit $TAVRIN_SELECT_EXIT, default 0) on
-// its first call and cancels on later ones; a question exits with $TAVRIN_REPLACE_EXIT.
-constexpr const char* kZenityBody =
-    "if [ \"$1\" = --question ]; then exit \"${TAVRIN_REPLACE_EXIT:-0}\"; fi\n"
-    "if [ \"$i\" -ge 1 ]; then exit 1; fi\n"
-    "printf '%s\\n' \"$TAVRIN_ANSWER\"\n"
-    "exit \"${TAVRIN_SELECT_EXIT:-0}\"";
-
-struct DialogFixture {
+// The stand-in chooser, and a folder the chooser starts in with spaces, quotes, shell syntax and
+// non-ASCII bytes in its name.
+struct ChooserFixture {
     ScratchFolder scratch{"tavrin_dialogs"};
-    ScopedEnvironment environment;
-    ProgramStubs stubs{scratch.Path(), environment};
+    StandInChooser chooser{"tavrin_dialogs_chooser"};
     fs::path folder;
-    DialogFixture() {
-        stubs.Add("zenity", kZenityBody);
-        // Spaces, quotes, shell syntax and non-ASCII bytes in the folder the dialog starts in.
+    ChooserFixture() {
         folder = scratch.Path() / "My \"Runs\" it's $(id) \xC3\xBC\xE6\x97\xA5";
         fs::create_directories(folder);
     }
@@ -105,85 +97,79 @@ struct DialogFixture {
 
 }  // namespace
 
-TEST(FileDialogs, OpenDialogThroughZenity) {
-    DialogFixture f;
+TEST(FileDialogs, OpenChooserThroughZenity) {
+    ChooserFixture f;
     const fs::path existing = f.folder / "iss 25544.tle";
     std::ofstream(existing) << "x";
-    struct Case { const char* name; std::string answer; const char* selectExit; bool ok; std::string path; };
+    fs::create_directories(f.folder / "a folder.tle");
+    struct Case { const char* name; std::string answer; bool chosen; };
     const Case kCases[] = {
-        {"chosen file", existing.string(), "0", true, existing.string()},
-        {"cancelled", existing.string(), "1", false, "earlier.tle"},
-        {"no display", existing.string(), "255", false, "earlier.tle"},
-        {"file that does not exist", (f.folder / "gone.tle").string(), "0", false, "earlier.tle"},
+        {"chosen file", "choose " + existing.string(), true},
+        {"cancelled", "cancel", false},
+        {"file that does not exist", "choose " + (f.folder / "gone.tle").string(), false},
+        {"a folder", "choose " + (f.folder / "a folder.tle").string(), false},
     };
+    int start = 0;
     for (const Case& c : kCases) {
-        fs::remove_all(f.scratch.Path() / "calls");
-        fs::create_directories(f.scratch.Path() / "calls");
-        f.environment.Set("TAVRIN_ANSWER", c.answer);
-        f.environment.Set("TAVRIN_SELECT_EXIT", c.selectExit);
-        std::string path = "earlier.tle";
-        EXPECT_EQ(ShowOpenFileDialog(nullptr, "Open TLE", "TLE files (*.tle, *.txt)", "*.tle;*.txt",
-                                     f.folder.string().c_str(), path),
-                  c.ok)
-            << c.name;
-        EXPECT_EQ(path, c.path) << c.name;
-        const Args args = f.stubs.Call("zenity", 0);
+        if (c.answer == "cancel") f.chooser.Cancel();
+        else f.chooser.Choose(c.answer.substr(7));
+        const FileChooserAnswer answer = RunFileChooser(
+            OpenFileRequest(nullptr, "Open TLE", "TLE files (*.tle, *.txt)", "*.tle;*.txt", f.folder.string().c_str()),
+            nullptr);
+        EXPECT_EQ(answer.chosen, c.chosen) << c.name;
+        EXPECT_EQ(answer.path, c.chosen ? existing.string() : std::string()) << c.name;
+        const Args args = f.chooser.Asked(start++);
         ASSERT_GE(args.size(), 3u) << c.name;  // recorded without the program name
         EXPECT_EQ(args[2], "--filename=" + f.folder.string() + "/") << c.name;
     }
 }
 
-TEST(FileDialogs, SaveDialogAppendsTheExtensionAndAsksBeforeReplacing) {
-    DialogFixture f;
+TEST(FileDialogs, SaveChooserAppendsTheExtensionAndAsksBeforeReplacing) {
+    ChooserFixture f;
     const std::string typed = (f.folder / "closest approach").string();
     struct Case {
         const char* name;
         std::string answer;
         bool targetExists;
-        const char* replaceExit;
-        bool ok;
+        const char* replace;  // the answers to the replace question, in turn
+        bool chosen;
         std::string path;
-        int zenityCalls;
+        int starts;
     };
     const Case kCases[] = {
-        {"name without extension", typed, false, "0", true, typed + ".csv", 1},
-        {"name with its own extension", typed + ".txt", false, "0", true, typed + ".txt", 1},
-        {"appended name exists, replace", typed, true, "0", true, typed + ".csv", 2},
-        {"appended name exists, keep it: asked again, then cancelled", typed, true, "1", false, "earlier", 3},
+        {"name without extension", typed, false, "", true, typed + ".csv", 1},
+        {"name with its own extension", typed + ".txt", false, "", true, typed + ".txt", 1},
+        {"appended name exists, replace", typed, true, "y", true, typed + ".csv", 2},
+        {"appended name exists, keep it: asked again, then cancelled", typed, true, "n", false, "", 3},
     };
     for (const Case& c : kCases) {
-        fs::remove_all(f.scratch.Path() / "calls");
-        fs::create_directories(f.scratch.Path() / "calls");
         fs::remove(typed + ".csv");
         if (c.targetExists) std::ofstream(typed + ".csv") << "kept";
-        f.environment.Set("TAVRIN_ANSWER", c.answer);
-        f.environment.Set("TAVRIN_REPLACE_EXIT", c.replaceExit);
-        std::string path = "earlier";
-        EXPECT_EQ(ShowSaveFileDialog(nullptr, "Export", "CSV Files (*.csv)", "*.csv", "csv", f.folder.string().c_str(),
-                                     "ca.csv", path),
-                  c.ok)
-            << c.name;
-        EXPECT_EQ(path, c.path) << c.name;
-        EXPECT_TRUE(f.stubs.WasCalled("zenity", c.zenityCalls - 1)) << c.name;
-        EXPECT_FALSE(f.stubs.WasCalled("zenity", c.zenityCalls)) << c.name;
-        if (c.zenityCalls >= 2) {
-            const Args question = f.stubs.Call("zenity", 1);
+        const int first = f.chooser.Starts();
+        f.chooser.Choose(c.answer);
+        for (const char* r = c.replace; *r; ++r) f.chooser.AnswerReplace(*r == 'y');
+        if (c.starts == 3) f.chooser.Cancel();
+        const FileChooserAnswer answer = RunFileChooser(
+            SaveFileRequest(nullptr, "Export", "CSV Files (*.csv)", "*.csv", "csv", f.folder.string().c_str(), "ca.csv"),
+            nullptr);
+        EXPECT_EQ(answer.chosen, c.chosen) << c.name;
+        EXPECT_EQ(answer.path, c.path) << c.name;
+        EXPECT_EQ(f.chooser.Starts() - first, c.starts) << c.name;
+        if (c.starts >= 2) {
+            const Args question = f.chooser.Asked(first + 1);
             ASSERT_GE(question.size(), 4u) << c.name;
             EXPECT_EQ(question[0], "--question") << c.name;
             EXPECT_EQ(question[3], "--text=closest approach.csv already exists.\nDo you want to replace it?") << c.name;
         }
-        if (c.zenityCalls == 3) {
-            // Shown again on the name that was not to be replaced.
-            const Args again = f.stubs.Call("zenity", 2);
-            ASSERT_GE(again.size(), 5u) << c.name;
-            EXPECT_EQ(again[4], "--filename=" + typed + ".csv") << c.name;
+        // Shown again on the name that was not to be replaced.
+        if (c.starts == 3) {
+            EXPECT_EQ(f.chooser.AskedValue(first + 2, "--filename="), typed + ".csv") << c.name;
         }
     }
 }
 
-TEST(FileDialogs, SaveDialogOffersTheDefaultNameCutTo259Units) {
-    DialogFixture f;
-    f.environment.Set("TAVRIN_SELECT_EXIT", "1");
+TEST(FileDialogs, SaveChooserOffersTheDefaultNameCutTo259Units) {
+    ChooserFixture f;
     const std::string ascii(300, 'a');
     std::string emoji;  // 200 characters outside the BMP: 400 UTF-16 units
     for (int i = 0; i < 200; ++i) emoji += "\xF0\x9F\x9B\xB0";
@@ -193,43 +179,71 @@ TEST(FileDialogs, SaveDialogOffersTheDefaultNameCutTo259Units) {
         {"surrogate pairs are not split", emoji, emoji.substr(0, 129 * 4)},
         {"short name unchanged", "scenario.json", "scenario.json"},
     };
-    int call = 0;
+    int start = 0;
     for (const Case& c : kCases) {
-        std::string path = "earlier";
-        EXPECT_FALSE(ShowSaveFileDialog(nullptr, "Save", "All", "*.*", "json", f.folder.string().c_str(),
-                                        c.offered.c_str(), path));
-        EXPECT_EQ(path, "earlier") << c.name;
-        const Args shown = f.stubs.Call("zenity", call);
-        ASSERT_GE(shown.size(), 5u) << c.name;
-        EXPECT_EQ(shown[4], "--filename=" + f.folder.string() + "/" + c.expected) << c.name;
-        ++call;
+        f.chooser.Cancel();
+        EXPECT_FALSE(RunFileChooser(SaveFileRequest(nullptr, "Save", "All", "*.*", "json", f.folder.string().c_str(),
+                                                    c.offered.c_str()),
+                                    nullptr)
+                         .chosen);
+        EXPECT_EQ(f.chooser.AskedValue(start++, "--filename="), f.folder.string() + "/" + c.expected) << c.name;
     }
 }
 
-TEST(FileDialogs, ScriptedDialogsReplaceTheDesktop) {
-    struct Scripted final : FileDialogs {
-        FileDialogRequest seen{};
-        bool answer = true;
-        bool Choose(const FileDialogRequest& request, std::string& path) override {
-            seen = request;
-            if (answer) path = "/tmp/scripted.json";
-            return answer;
-        }
-    } scripted;
-    SetFileDialogs(&scripted);
-    std::string path = "earlier";
-    EXPECT_TRUE(ShowSaveFileDialog(nullptr, "Save Scenario", "Scenario Files (*.json)", "*.json", "json", nullptr,
-                                   "mission.json", path));
-    EXPECT_EQ(path, "/tmp/scripted.json");
-    EXPECT_TRUE(scripted.seen.save);
-    EXPECT_EQ(scripted.seen.defaultExtension, "json");
-    EXPECT_EQ(scripted.seen.defaultFileName, "mission.json");
-    EXPECT_EQ(scripted.seen.filters.size(), 2u);
-    scripted.answer = false;
-    path = "earlier";
-    EXPECT_FALSE(ShowOpenFileDialog(nullptr, "Open", nullptr, nullptr, nullptr, path));
-    EXPECT_EQ(path, "earlier");
-    EXPECT_FALSE(scripted.seen.save);
-    SetFileDialogs(nullptr);
-    EXPECT_NE(&CurrentFileDialogs(), &scripted);
+// A save chooser asked for a folder the program names starts there, the folder made first on the
+// chooser's thread: on a fresh home it is not there yet.
+TEST(FileDialogs, SaveChooserStartsInTheDocumentsFolderItMakes) {
+    ChooserFixture f;
+    ScopedEnvironment home;
+    home.Set("HOME", (f.scratch.Path() / "home").string());
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) home.Unset(name);
+    fs::create_directories(f.scratch.Path() / "home");
+    const fs::path reports = f.scratch.Path() / "home" / "Documents" / "Tavrin OVL" / "Reports";
+    FileDialogRequest request = SaveFileRequest(nullptr, "Export Report", "HTML (*.html)", "*.html", "html", nullptr,
+                                                "orbit_report.html");
+    request.documentsFolder = "Reports";
+    f.chooser.ChooseOffered();
+    const FileChooserAnswer answer = RunFileChooser(request, nullptr);
+    EXPECT_TRUE(fs::is_directory(reports));
+    EXPECT_EQ(f.chooser.AskedValue(0, "--filename="), reports.string() + "/orbit_report.html");
+    EXPECT_TRUE(answer.chosen);
+    EXPECT_EQ(answer.path, (reports / "orbit_report.html").string());
+}
+
+// Beside the frame: the chooser's thread runs the chooser; a second ask while it is up is ignored; its
+// answer is taken once; a chooser ended while it is up takes its child and the child's process group
+// with it, and its answer never comes.
+TEST(FileChooser, OneAtATimeAnsweredBesideTheFrameEndedWithItsGroup) {
+    ChooserFixture f;
+    const fs::path chosen = f.folder / "orbit.json";
+    std::ofstream(chosen) << "{}";
+    const FileDialogRequest request =
+        OpenFileRequest(nullptr, "Open Scenario", "Scenario Files (*.json)", "*.json", f.folder.string().c_str());
+    FileChooser chooser;
+    FileChooserAnswer answer;
+    int32_t purpose = 0;
+
+    f.chooser.Choose(chosen, true);
+    ASSERT_TRUE(AskFileChooser(chooser, request, 7));
+    ASSERT_TRUE(f.chooser.WaitUntilUp());
+    EXPECT_TRUE(FileChooserUp(chooser));
+    EXPECT_FALSE(AskFileChooser(chooser, request, 8)) << "a second chooser was asked while one is up";
+    EXPECT_FALSE(TakeFileChooserAnswer(chooser, answer, purpose)) << "an answer came while the chooser was up";
+    f.chooser.LetGo();
+    WaitForFileChooser(chooser);
+    ASSERT_TRUE(TakeFileChooserAnswer(chooser, answer, purpose));
+    EXPECT_TRUE(answer.chosen);
+    EXPECT_EQ(answer.path, chosen.string());
+    EXPECT_EQ(purpose, 7);
+    EXPECT_FALSE(FileChooserUp(chooser));
+    EXPECT_FALSE(TakeFileChooserAnswer(chooser, answer, purpose)) << "an answer was taken twice";
+    EXPECT_EQ(f.chooser.Starts(), 1);
+
+    f.chooser.Choose(chosen, true);
+    ASSERT_TRUE(AskFileChooser(chooser, request, 9));
+    ASSERT_TRUE(f.chooser.WaitUntilUp());
+    EndFileChooser(chooser);
+    EXPECT_FALSE(FileChooserUp(chooser));
+    EXPECT_TRUE(f.chooser.WaitUntilGone()) << "the chooser or its helper outlived its end";
+    EXPECT_FALSE(TakeFileChooserAnswer(chooser, answer, purpose));
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -62,6 +63,27 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// A home of the test's own for its scope: HOME is a fresh scratch folder and no folder of the engineer's
+// is named apart (the XDG folders are unset), so that whatever the program keeps for the engineer lands
+// under it. The test keeps the engineer's own files there too (scenarios, sessions, reports): the strict
+// mode judges only calls under HOME (tests/window_thread/window_thread_watch.h), so a file elsewhere is
+// one the window's thread could touch unseen. Environment variables named in `alsoUnset` are unset too.
+class ScratchHome {
+public:
+    explicit ScratchHome(const std::string& name, std::initializer_list<const char*> alsoUnset = {}) : folder_(name) {
+        environment.Set("HOME", folder_.Path().string());
+        for (const char* unset : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                                  "XDG_DOCUMENTS_DIR"})
+            environment.Unset(unset);
+        for (const char* unset : alsoUnset) environment.Unset(unset);
+    }
+    const std::filesystem::path& Path() const { return folder_.Path(); }
+    ScopedEnvironment environment;  // HOME's and the test's own changes, put back as the scope ends
+
+private:
+    ScratchFolder folder_;
 };
 
 }  // namespace tavrin::platform::testing

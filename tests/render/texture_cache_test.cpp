@@ -67,6 +67,7 @@ TEST(TextureCache, EntriesThatDoNotBelongAreNotRead) {
     struct Case {
         const char* name;
         void (*spoil)(const fs::path& source, const fs::path& entry);
+        bool alpha = false;  // the entry holds four bytes a pixel (a picture with transparency)
     };
     const Case cases[] = {
         {"the source grew", [](const fs::path& source, const fs::path&) { WriteBytes(source, "a longer image than before"); }},
@@ -84,6 +85,13 @@ TEST(TextureCache, EntriesThatDoNotBelongAreNotRead) {
              io.seekp(48);
              io << std::string(8 * 4 * 3, '\0');
          }},
+        {"four-channel entry's pixels zeroed, header and length kept",
+         [](const fs::path&, const fs::path& entry) {
+             std::fstream io(entry, std::ios::binary | std::ios::in | std::ios::out);
+             io.seekp(48);
+             io << std::string(8 * 4 * 4, '\0');
+         },
+         true},
         {"entry too short for a header", [](const fs::path&, const fs::path& entry) { fs::resize_file(entry, 12); }},
         {"foreign file", [](const fs::path&, const fs::path& entry) { WriteBytes(entry, std::string(48 + 8 * 4 * 3, 'x')); }},
         {"entry claims a huge picture",
@@ -110,8 +118,9 @@ TEST(TextureCache, EntriesThatDoNotBelongAreNotRead) {
         const fs::path source = folder / "map.png";
         WriteBytes(source, "stands for an image");
         std::string message;
-        ASSERT_TRUE(WriteCachedTexture(folder, source.c_str(), 1024, Gradient(8, 4, true), message)) << message;
+        ASSERT_TRUE(WriteCachedTexture(folder, source.c_str(), 1024, Gradient(8, 4, !c.alpha), message)) << message;
         const fs::path entry = TextureCacheEntry(folder, source.c_str(), 1024);
+        ASSERT_EQ(fs::file_size(entry), 48u + 8 * 4 * (c.alpha ? 4 : 3)) << c.name;
         c.spoil(source, entry);
         RgbaImage back = Gradient(2, 2, false);
         const RgbaImage before = back;

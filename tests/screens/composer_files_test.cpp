@@ -1,4 +1,4 @@
-// The Composer's save and open, through scripted file dialogs and a home folder of the test's own.
+// The Composer's save and open, through the stand-in file chooser and a home folder of the test's own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "files/scenario_file.h"
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
 #include "platform/folders.h"
 #include "platform/window_thread_mark.h"
 #include "screens/composer/composer_discard.h"
@@ -21,6 +21,9 @@
 #include "tests/screens/composer_test_support.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/program_stubs.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/platform/stand_in_chooser.h"
+#include "tests/window_thread/on_window_thread.h"
 #include "tests/window_thread/window_thread_watch.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "tests/ui/menu_choice.h"
@@ -29,64 +32,35 @@
 namespace tavrin::screens::composer {
 namespace {
 
+using tavrin::testing::OnWindowThread;
 using test::AddRow;
 using test::EmptyDraft;
 
-// Answers each dialog with a fixed path (empty: cancel) and keeps the last request.
-class ScriptedDialogs final : public platform::FileDialogs {
-public:
-    std::string answer;
-    platform::FileDialogRequest last{};
-    int32_t asked = 0;
-    bool Choose(const platform::FileDialogRequest& request, std::string& path) override {
-        last = request;
-        ++asked;
-        if (answer.empty()) return false;
-        path = answer;
-        return true;
-    }
-};
-
 class ComposerFiles : public ::testing::Test {
 protected:
-    ScriptedDialogs dialogs;
+    // The documents folder lies under HOME: the test's own home holds it and the files it saves, where
+    // the strict mode watches the Composer's roads (called as its frame calls them: OnWindowThread).
+    platform::testing::ScratchHome home{"tavrin_composer_files"};
+    platform::testing::StandInChooser chooser;
     LauncherState launcher{};
-    std::string folder;
-    std::string keptHome;
-    bool hadHome = false;
+    std::string folder = home.Path().string();
     void SetUp() override {
-        // HOME is this process's: the next test in it finds it as it was.
-        const char* home = std::getenv("HOME");
-        hadHome = home != nullptr;
-        keptHome = home ? home : "";
-        folder = std::string(TAVRIN_BINARY_DIR) + "/test-composer-files/" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        // The documents folder lies under HOME: keep it inside the test's folder.
-        setenv("HOME", folder.c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        platform::SetFileDialogs(&dialogs);
         UnregisterLauncherSettings();
         InitLauncherState(launcher);
         RegisterLauncherSettings(launcher);
     }
-    void TearDown() override {
-        platform::SetFileDialogs(nullptr);
-        UnregisterLauncherSettings();
-        if (hadHome) {
-            setenv("HOME", keptHome.c_str(), 1);
-        } else {
-            unsetenv("HOME");
-        }
+    void TearDown() override { UnregisterLauncherSettings(); }
+    // The chooser's answer taken as the Composer's next frame takes it, once it has come.
+    static void Answered(ComposerScreenState& state, mission::ScenarioDescription& draft) {
+        platform::WaitForFileChooser(state.chooser);
+        EXPECT_TRUE(OnWindowThread([&] { return TakeComposerChooser(state, draft); }));
     }
-    // The Scenarios folder's name: found beside the frame, the test may wait for it.
-    std::filesystem::path KnownScenariosFolder() const {
-        std::filesystem::path known;
-        EXPECT_TRUE(platform::testing::WaitUntil(
-            [&] { return platform::KnownDocumentsFolder(platform::kScenariosFolder, known); },
-            platform::testing::kHangSeconds));
-        return known;
+    // SAVE, the chooser answering `path`, and the save landed.
+    void SaveAs(ComposerScreenState& state, mission::ScenarioDescription& draft, const std::string& path) {
+        chooser.Choose(path);
+        OnWindowThread([&] { SaveComposerDraft(state, draft); });
+        Answered(state, draft);
+        OnWindowThread([&] { TakeComposerSave(state, draft, true); });
     }
     mission::ScenarioDescription ComposedDraft(ComposerScreenState& state) {
         mission::ScenarioDescription draft = EmptyDraft();
@@ -101,66 +75,61 @@ protected:
 TEST_F(ComposerFiles, SaveProposesANameAndRemembersTheFileOnce) {
     ComposerScreenState state;
     mission::ScenarioDescription draft = ComposedDraft(state);
-    dialogs.answer.clear();
-    // SAVE on the window's thread (strict mode on) while the documents folder's name cannot be read
-    // (~/.config held, in a home whose name the process has not found on an earlier run of the test): the
-    // dialog starts in the home folder, and no folder is made.
+    // SAVE on the window's thread (strict mode on) while the home's disk does not answer (in a home whose
+    // documents folder the process has not found on an earlier run of the test): the chooser's thread
+    // waits on the disk, the frame does not. Once the disk answers, the chooser starts in the Scenarios
+    // folder, which its thread made; cancelled, nothing changes.
     static int runs = 0;
     const std::filesystem::path heldHome = std::filesystem::path(folder) / ("held-home-" + std::to_string(++runs));
     std::filesystem::create_directories(heldHome / ".config");
-    setenv("HOME", heldHome.c_str(), 1);
-    tavrin::testing::HoldOpeningsUnder((heldHome / ".config").c_str());
+    home.environment.Set("HOME", heldHome.string());
+    chooser.Cancel();
+    tavrin::testing::HoldOpeningsUnder(heldHome.c_str());
     {
         const platform::OwnCodeOnWindowThread mark;  // the program's own code: the tab's click
-        SaveComposerDraft(state, draft);  // cancelled: nothing changes
-    }
-    tavrin::testing::HoldOpeningsUnder(nullptr);
-    setenv("HOME", folder.c_str(), 1);
-    EXPECT_EQ(dialogs.last.initialFolder, heldHome.string());
-    EXPECT_FALSE(std::filesystem::exists(heldHome / "Documents")) << "SAVE made a folder";
-    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "SAVE would have waited on the disk";
-    // Once the name is found, the Scenarios folder, still not made.
-    const std::filesystem::path scenarios = KnownScenariosFolder();
-    {
-        const platform::OwnCodeOnWindowThread mark;
         SaveComposerDraft(state, draft);
     }
-    EXPECT_TRUE(dialogs.last.save);
-    EXPECT_EQ(dialogs.last.title, "Save Scenario");
-    EXPECT_EQ(dialogs.last.defaultFileName.rfind("Lunar_Relay_2_", 0), 0u) << dialogs.last.defaultFileName;
-    EXPECT_EQ(dialogs.last.initialFolder, scenarios.string());
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder) / "Documents")) << "SAVE made a folder";
-    EXPECT_EQ(dialogs.last.defaultExtension, "json");
+    EXPECT_TRUE(tavrin::testing::WaitForAHeldOpening()) << "the chooser's thread never looked for the folder";
+    EXPECT_TRUE(platform::FileChooserUp(state.chooser));
+    tavrin::testing::HoldOpeningsUnder(nullptr);
+    Answered(state, draft);
+    const std::filesystem::path scenarios = heldHome / "Documents" / "Tavrin OVL" / "Scenarios";
+    home.environment.Set("HOME", folder);
+    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "SAVE would have waited on the disk";
+    EXPECT_TRUE(std::filesystem::is_directory(scenarios)) << "the folder the chooser starts in was not made";
+    ASSERT_EQ(chooser.Starts(), 1);
+    EXPECT_EQ(chooser.Asked(0)[1], "--save");
+    EXPECT_EQ(chooser.AskedValue(0, "--title="), "Save Scenario");
+    const std::filesystem::path offered = chooser.AskedValue(0, "--filename=");
+    EXPECT_EQ(offered.parent_path(), scenarios);
+    EXPECT_EQ(offered.filename().string().rfind("Lunar_Relay_2_", 0), 0u) << offered;
+    EXPECT_EQ(offered.extension(), ".json");
     EXPECT_FALSE(draft.lastSaveSucceeded);
     EXPECT_STREQ(draft.saveStatus, "");
     EXPECT_EQ(launcher.entryCount, 0);
 
-    dialogs.answer = folder + "/relay.json";
-    SaveComposerDraft(state, draft);
-    TakeComposerSave(state, draft, true);
-    SaveComposerDraft(state, draft);
-    TakeComposerSave(state, draft, true);
+    const std::string relay = folder + "/relay.json";
+    SaveAs(state, draft, relay);
+    SaveAs(state, draft, relay);
     EXPECT_TRUE(draft.lastSaveSucceeded);
-    EXPECT_EQ(std::string(draft.saveStatus), "Saved to \"" + dialogs.answer + "\"");
+    EXPECT_EQ(std::string(draft.saveStatus), "Saved to \"" + relay + "\"");
     EXPECT_EQ(ComposerTopBarTag(state, draft), "DRAFT  ·  SAVED");
     draft.worldEnableCollisions = !draft.worldEnableCollisions;  // edited after the save
     EXPECT_EQ(ComposerTopBarTag(state, draft), "DRAFT  ·  UNSAVED");
     draft.worldEnableCollisions = !draft.worldEnableCollisions;
     EXPECT_EQ(launcher.entryCount, 1);
     EXPECT_STREQ(launcher.entries[0].name, "Lunar Relay 2");
-    EXPECT_TRUE(std::filesystem::exists(dialogs.answer));
+    EXPECT_TRUE(std::filesystem::exists(relay));
 }
 
 TEST_F(ComposerFiles, FailedSaveSaysWhy) {
     ComposerScreenState state;
     mission::ScenarioDescription draft = EmptyDraft();  // an empty scenario is refused
-    dialogs.answer = folder + "/empty.json";
-    SaveComposerDraft(state, draft);
-    TakeComposerSave(state, draft, true);
+    SaveAs(state, draft, folder + "/empty.json");
     EXPECT_FALSE(draft.lastSaveSucceeded);
     EXPECT_EQ(std::string(draft.saveStatus).rfind("Save failed: ", 0), 0u) << draft.saveStatus;
     EXPECT_EQ(launcher.entryCount, 0);
-    EXPECT_FALSE(std::filesystem::exists(dialogs.answer));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/empty.json"));
 }
 
 // What a frame drew in `colour` in `font` at 14 px, spelled without spaces. The reading loads the
@@ -193,13 +162,16 @@ TEST_F(ComposerFiles, AFailedSaveOrLaunchIsSaidBesideItsControlAndOnTheStatusLin
     state.stepAttemptsTyped = std::nan("");
     const char* kReason = "Step attempts must be a whole number from 1 to 1000.";
     const std::string saveFailed = std::string("Save failed: ") + kReason;
-    dialogs.answer = folder + "/refused.json";
+    const std::string refused = folder + "/refused.json";
+    chooser.Choose(refused);
     const auto draw = [&] { DrawScenarioComposer(state, nullptr, draft); };
     ui.Frame(draw);
     const ImVec2 save = ui.FindItem("##tavrin_scenario_composer", "##composer_save", 64.0f, 900.0f, 1900.0f, draw);
     ASSERT_GE(save.x, 0.0f) << "SAVE not found";
     ui.Click(save.x, save.y, draw);
-    EXPECT_FALSE(std::filesystem::exists(dialogs.answer));
+    platform::WaitForFileChooser(state.chooser);
+    ui.Frame(draw);  // the chooser's answer taken
+    EXPECT_FALSE(std::filesystem::exists(refused));
     EXPECT_EQ(std::string(draft.saveStatus), saveFailed);
     ui.Frame(draw);
 
@@ -229,8 +201,7 @@ TEST_F(ComposerFiles, AFailedSaveOrLaunchIsSaidBesideItsControlAndOnTheStatusLin
 
     // Mended and saved: the failure is no news any more.
     state.stepAttemptsRefused = false;
-    SaveComposerDraft(state, draft);
-    TakeComposerSave(state, draft, true);
+    SaveAs(state, draft, refused);
     EXPECT_TRUE(draft.lastSaveSucceeded) << draft.saveStatus;
     ui.Frame(draw);
     EXPECT_EQ(Spelled(ui, draw, barRed, fonts.dense), "");
@@ -337,10 +308,8 @@ TEST_F(ComposerFiles, SaveNamesEveryModelItLeftBehind) {
     std::fclose(key);
     std::snprintf(draft.bodies[2].customModelPath, sizeof draft.bodies[2].customModelPath, "%s", keyFile.c_str());
     draft.bodies[2].customModelLengthMeters = 8.1;  // as the file that named it gave
-    dialogs.answer = folder + "/saves/relay.json";
     std::filesystem::create_directories(folder + "/saves");
-    SaveComposerDraft(state, draft);
-    TakeComposerSave(state, draft, true);
+    SaveAs(state, draft, folder + "/saves/relay.json");
     EXPECT_TRUE(draft.lastSaveSucceeded) << draft.saveStatus;
     EXPECT_EQ(std::string(state.saveMessage).rfind("The model file \"secret.env\" of ", 0), 0u) << state.saveMessage;
     EXPECT_NE(std::string(state.saveMessage).find("was not copied beside the scenario and keeps its path. That file could "
@@ -350,39 +319,42 @@ TEST_F(ComposerFiles, SaveNamesEveryModelItLeftBehind) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/saves/models"));
 
     draft.bodies[2].customModelPath[0] = '\0';
-    SaveComposerDraft(state, draft);
-    TakeComposerSave(state, draft, true);
+    SaveAs(state, draft, folder + "/saves/relay.json");
     EXPECT_STREQ(state.saveMessage, "");
 }
 
 TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
     ComposerScreenState state;
     mission::ScenarioDescription saved = ComposedDraft(state);
-    dialogs.answer = folder + "/relay.json";
-    SaveComposerDraft(state, saved);
-    TakeComposerSave(state, saved, true);
+    SaveAs(state, saved, folder + "/relay.json");
     ASSERT_TRUE(saved.lastSaveSucceeded);
 
     mission::ScenarioDescription draft = EmptyDraft();
     AddRow(state, draft, "sun");
     state.step = ComposerStep_Vehicles;
-    dialogs.answer = folder + "/missing.json";
-    const std::filesystem::path scenarios = KnownScenariosFolder();
+    const std::string damaged = folder + "/damaged.json";
+    std::FILE* file = std::fopen(damaged.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("{\"bodies\": [", file);
+    std::fclose(file);
+    chooser.Choose(damaged);
     {
         const platform::OwnCodeOnWindowThread mark;  // the program's own code: the button's click
-        LoadScenarioIntoDraft(state);  // unreadable: nothing changes but the reason shown
+        LoadScenarioIntoDraft(state, draft);  // unreadable: nothing changes but the reason shown
     }
-    FinishLoadingScenario(state, draft);
+    Answered(state, draft);
+    OnWindowThread([&] { FinishLoadingScenario(state, draft); });
     EXPECT_EQ(state.step, ComposerStep_Vehicles);
     EXPECT_EQ(draft.bodies.size(), 1u);
-    EXPECT_EQ(std::string(state.openMessage).rfind("\"missing.json\" could not be opened: Could not open file.", 0), 0u)
-        << state.openMessage;
-    EXPECT_EQ(dialogs.last.title, "Load Template");
-    EXPECT_EQ(dialogs.last.initialFolder, scenarios.string());
+    EXPECT_EQ(std::string(state.openMessage).rfind("\"damaged.json\" could not be opened: ", 0), 0u) << state.openMessage;
+    EXPECT_EQ(chooser.AskedValue(1, "--title="), "Load Template");
+    EXPECT_EQ(chooser.AskedValue(1, "--filename="),
+              platform::DocumentsFolderName(platform::kScenariosFolder).string() + "/");
 
-    dialogs.answer = folder + "/relay.json";
-    LoadScenarioIntoDraft(state);
-    FinishLoadingScenario(state, draft);
+    chooser.Choose(folder + "/relay.json");
+    OnWindowThread([&] { LoadScenarioIntoDraft(state, draft); });
+    Answered(state, draft);
+    OnWindowThread([&] { FinishLoadingScenario(state, draft); });
     EXPECT_STREQ(state.openMessage, "");
     EXPECT_EQ(state.step, ComposerStep_Mission);
     EXPECT_STREQ(draft.scenarioName, "Lunar Relay 2");
@@ -397,6 +369,18 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
     std::strcpy(draft.scenarioName, "Lunar Relay 2");
     EXPECT_EQ(files::WriteScenarioJson(draft), files::WriteScenarioJson(saved));
     EXPECT_EQ(launcher.entryCount, 1);  // loading adds no entry
+
+    // The draft edited while the file is read: the engineer's word to replace it was for the draft as
+    // it stood, so the draft is kept and the file said not opened over it.
+    chooser.Choose(folder + "/relay.json");
+    OnWindowThread([&] { LoadScenarioIntoDraft(state, draft); });
+    Answered(state, draft);
+    std::strcpy(draft.scenarioName, "Edited meanwhile");
+    OnWindowThread([&] { FinishLoadingScenario(state, draft); });
+    EXPECT_STREQ(draft.scenarioName, "Edited meanwhile");
+    EXPECT_STREQ(state.openMessage,
+                 "\"relay.json\" was not opened: the draft changed while the file was read, and is kept. Open the "
+                 "file again to replace it.");
 }
 
 // The launcher made the opened file's entry current; a file loaded over it in the Composer is another
@@ -404,9 +388,7 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
 TEST_F(ComposerFiles, LoadingAFileEndsTheCurrentRecentEntry) {
     ComposerScreenState state;
     mission::ScenarioDescription saved = ComposedDraft(state);
-    dialogs.answer = folder + "/relay.json";
-    SaveComposerDraft(state, saved);
-    TakeComposerSave(state, saved, true);
+    SaveAs(state, saved, folder + "/relay.json");
     ASSERT_TRUE(GetRecentStore().entryIsCurrent);
     std::strcpy(state.tleMessage, "No TLE was found.");
     state.tleMessageIsError = true;
@@ -426,23 +408,27 @@ TEST_F(ComposerFiles, LoadingAFileEndsTheCurrentRecentEntry) {
     EXPECT_FALSE(DraftHasUnsavedChanges(state, draft));  // just opened: nothing to lose yet
 }
 
-// The discard question's Save runs the real save with its dialog: the leave waits for the file, and
-// goes ahead only once it was written.
+// The discard question's Save runs the real save with its chooser: the leave waits for the file to be
+// chosen and written, and goes ahead only once it was.
 TEST_F(ComposerFiles, SavingFromTheDiscardQuestion) {
     ComposerScreenState state;
     mission::ScenarioDescription draft = ComposedDraft(state);
     ASSERT_TRUE(DraftHasUnsavedChanges(state, draft));
-    ASSERT_FALSE(RequestLeaveOrClose(state, draft, false));
-    dialogs.answer.clear();  // the save dialog cancelled: stay
-    EXPECT_FALSE(AnswerDiscardPrompt(state, draft, DiscardAnswer_Save, SaveComposerDraft));
+    ASSERT_FALSE(OnWindowThread([&] { return RequestLeaveOrClose(state, draft, false); }));
+    chooser.Cancel();  // the save chooser cancelled: stay
+    EXPECT_FALSE(OnWindowThread([&] { return AnswerDiscardPrompt(state, draft, DiscardAnswer_Save, SaveComposerDraft); }));
+    Answered(state, draft);
+    EXPECT_EQ(state.afterSave, ComposerAfterSave_None);
     EXPECT_TRUE(DraftHasUnsavedChanges(state, draft));
-    ASSERT_FALSE(RequestLeaveOrClose(state, draft, false));
-    dialogs.answer = folder + "/kept.json";
-    EXPECT_FALSE(AnswerDiscardPrompt(state, draft, DiscardAnswer_Save, SaveComposerDraft));
+    ASSERT_FALSE(OnWindowThread([&] { return RequestLeaveOrClose(state, draft, false); }));
+    const std::string kept = folder + "/kept.json";
+    chooser.Choose(kept);
+    EXPECT_FALSE(OnWindowThread([&] { return AnswerDiscardPrompt(state, draft, DiscardAnswer_Save, SaveComposerDraft); }));
+    Answered(state, draft);
     EXPECT_EQ(state.afterSave, ComposerAfterSave_Leave) << "the leave does not wait for the save";
-    ASSERT_TRUE(TakeComposerSave(state, draft, true));
-    EXPECT_TRUE(std::filesystem::exists(dialogs.answer));
-    EXPECT_TRUE(RequestLeaveOrClose(state, draft, false));
+    ASSERT_TRUE(OnWindowThread([&] { return TakeComposerSave(state, draft, true); }));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    EXPECT_TRUE(OnWindowThread([&] { return RequestLeaveOrClose(state, draft, false); }));
 }
 
 }  // namespace

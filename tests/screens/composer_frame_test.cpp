@@ -17,6 +17,7 @@
 #include "mission/calendar_text.h"
 #include "mission/composition.h"
 #include "screens/composer/composer_checks.h"
+#include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_files.h"
 #include "screens/composer/composer_frame.h"
@@ -363,11 +364,12 @@ TEST(ComposerFrame, AFileReadBesideTheFramesLandsOnALaterFrame) {
         ui.state.step = ComposerStep_Vehicles;
         ui.state.loading.reset(new files::ScenarioReadWorker{});  // a read still out
         ui.state.loading->path = c.path;
+        ui.state.loadingOver = DraftInputsText(ui.draft);  // asked for over the draft as it stands
         for (int frame = 0; frame < 3; ++frame) ui.ui.Frame(ui.draw);
         ASSERT_TRUE(ui.state.loading);
         EXPECT_EQ(ui.draft.bodies.size(), 1u);
         EXPECT_EQ(ui.state.step, ComposerStep_Vehicles);
-        LoadScenarioIntoDraft(ui.state);  // another file while one is out is not asked for
+        LoadScenarioIntoDraft(ui.state, ui.draft);  // another file while one is out is not asked for
         EXPECT_EQ(ui.state.loading->path, c.path);
         {
             std::lock_guard<std::mutex> hold(ui.state.loading->lock);
@@ -389,7 +391,7 @@ TEST(ComposerFrame, AFileReadBesideTheFramesLandsOnALaterFrame) {
         ComposerUi threaded;
         AddRow(threaded.state, threaded.draft, "sun");
         threaded.state.step = ComposerStep_Vehicles;
-        threaded.state.loading = files::StartScenarioRead(c.path);
+        StartScenarioLoad(threaded.state, threaded.draft, c.path);
         ASSERT_TRUE(threaded.state.loading);
         platform::JoinRead(*threaded.state.loading);
         threaded.ui.Frame(threaded.draw);

@@ -46,6 +46,7 @@ inline int32_t AddRow(ComposerScreenState& state, mission::ScenarioDescription& 
 // started beside the frame, waited for, then taken in as the Composer's next frame takes it.
 inline void ImportTleFile(ComposerScreenState& state, mission::ScenarioDescription& draft, int32_t index,
                           const std::string& path) {
+    const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's own road, the strict mode watching
     StartTleFileImport(state, index, path);
     ASSERT_TRUE(state.tleImporting) << path;
     FinishTleFileImport(state, draft);

@@ -1,6 +1,7 @@
 // Test helper: the launcher window on a real GL context (Mesa under the test's X server), its frames
-// drawn and rendered one at a time with injected keys and clicks, and the file dialogs answered by the
-// test. Shared by the launcher's input tests and the roads that go on from it to the Composer.
+// drawn and rendered one at a time with injected keys and clicks, and the file chooser played by the
+// stand-in the test orders (tests/platform/stand_in_chooser.h). Shared by the launcher's input tests and
+// the roads that go on from it to the Composer.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,13 +13,15 @@
 #include <imgui_internal.h>
 
 #include "files/scenario_read_worker.h"
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
 #include "mission/scenario_description.h"
 #include "screens/composer/composer_frame.h"
 #include "screens/composer/composer_state.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
 #include "tests/platform/require_display.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/platform/stand_in_chooser.h"
 #include "tests/render/gl_test_context.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
@@ -29,23 +32,16 @@ namespace tavrin::screens::test {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-class AnswerDialogs final : public tavrin::platform::FileDialogs {
-public:
-    std::string answer;
-    bool Choose(const tavrin::platform::FileDialogRequest&, std::string& path) override {
-        if (answer.empty()) return false;
-        path = answer;
-        return true;
-    }
-};
-
 class LauncherInput : public ::testing::Test {
 protected:
+    // The engineer's files of each test (scenarios, sessions, reports) go under its own home, where the
+    // strict mode watches the launcher's frames.
+    tavrin::platform::testing::ScratchHome home{"tavrin_launcher_input"};
     tavrin::render::testing::GlTestContext gl{kWidth, kHeight};
     LauncherState state{};
     LauncherScreenState screen;
     LauncherResult result;
-    AnswerDialogs dialogs;
+    tavrin::platform::testing::StandInChooser chooser;
 
     void SetUp() override {
         TAVRIN_REQUIRE_GL_DISPLAY();
@@ -63,14 +59,13 @@ protected:
         InitLauncherState(state);
         RegisterLauncherSettings(state);
         InitLauncherResult(result);
-        tavrin::platform::SetFileDialogs(&dialogs);
         InitLauncherScreenState(screen);
         screen.currentPage = LauncherPage_Recent;  // the Welcome page's globe is not needed here
     }
     void TearDown() override {
         if (ImGui::GetCurrentContext() == nullptr) return;
         tavrin::ui::DarkThemeEnabled = 0;
-        tavrin::platform::SetFileDialogs(nullptr);
+        tavrin::platform::EndFileChooser(screen.chooser);
         UnregisterLauncherSettings();
         ImGui_ImplOpenGL3_Shutdown();
         ImGui::DestroyContext();
@@ -98,9 +93,17 @@ protected:
         if (ctrl) io.AddKeyEvent(ImGuiMod_Ctrl, false);
         Frame();
     }
-    // The frame after the file asked for has been read (the read runs beside the frames). A read that
-    // finished within the frame that asked for it was taken in by that frame already.
+    // The frame after the chooser asked for has answered (it runs beside the frames): it takes the answer
+    // and starts the chosen file's read.
+    void FrameAfterTheChooser() {
+        if (!tavrin::platform::FileChooserUp(screen.chooser)) return;
+        tavrin::platform::WaitForFileChooser(screen.chooser);
+        Frame();
+    }
+    // The frame after the file asked for (its chooser answered first) has been read (the read runs
+    // beside the frames). A read that finished within the frame that started it was taken in already.
     void FrameAfterTheRead() {
+        FrameAfterTheChooser();
         if (!screen.opening) return;
         tavrin::platform::JoinRead(*screen.opening);
         Frame();
@@ -109,6 +112,7 @@ protected:
     // The frame after the file of TLEs chosen to import has been read (the read runs beside the frames).
     // A read that finished within the frame that started it was taken in by that frame already.
     void FrameAfterTheTleRead() {
+        FrameAfterTheChooser();
         if (!screen.tleImporting) return;
         tavrin::platform::JoinRead(*screen.tleImporting);
         Frame();
@@ -177,6 +181,12 @@ protected:
         tavrin::ui::SetClearColorForTheme();
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
+    // The Composer's frame after its chooser has answered (it runs beside the frames): it takes the
+    // answer where it was asked for.
+    void ComposerFrameAfterTheChooser() {
+        tavrin::platform::WaitForFileChooser(composer.chooser);
+        ComposerFrame();
     }
 };
 

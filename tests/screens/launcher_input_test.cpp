@@ -19,11 +19,12 @@
 #include <imgui_internal.h>
 
 #include "engine/core/text_field.h"
+#include "files/saved_mission_state.h"
 #include "files/scenario_file.h"
+#include "files/session_file.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/templates.h"
-#include "platform/file_dialogs.h"
 #include "platform/folders.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
@@ -34,6 +35,7 @@
 #include "tests/screens/launcher_gl_fixture.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "tests/ui/menu_choice.h"
+#include "tests/window_thread/window_thread_watch.h"
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
@@ -65,12 +67,12 @@ TEST_F(LauncherInput, ShortcutsChooseAndNavigate) {
     std::strcpy(description.scenarioName, "Picked");
     char message[256] = {};
     ASSERT_GE(mission::AddCraft(description, *mission::FindCatalogEntry("earth"), message, sizeof message), 0);
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-launcher-input";
-    std::filesystem::create_directories(folder);
-    dialogs.answer = (folder / "picked.json").string();
-    ASSERT_TRUE(tavrin::files::SaveScenario(description, dialogs.answer.c_str(), message, sizeof message)) << message;
+    const std::filesystem::path& folder = home.Path();
+    const std::string picked = (folder / "picked.json").string();
+    chooser.Choose(picked);
+    ASSERT_TRUE(tavrin::files::SaveScenario(description, picked.c_str(), message, sizeof message)) << message;
     PressKeys(ImGuiKey_O, true);
-    if (screen.opening) FrameAfterTheRead();
+    FrameAfterTheRead();
     EXPECT_TRUE(result.openComposer);
     EXPECT_STREQ(result.draft.scenarioName, "Picked");
     EXPECT_EQ(state.entryCount, 1);
@@ -81,8 +83,7 @@ TEST_F(LauncherInput, ShortcutsChooseAndNavigate) {
 // on whatever page it is.
 TEST_F(LauncherInput, ChosenFileThatDoesNotOpenIsSaid) {
     screen.currentPage = LauncherPage_Templates;
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-launcher-input";
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path& folder = home.Path();
     const std::filesystem::path damaged = folder / "damaged.json";
     {
         std::FILE* file = std::fopen(damaged.c_str(), "wb");
@@ -90,10 +91,10 @@ TEST_F(LauncherInput, ChosenFileThatDoesNotOpenIsSaid) {
         std::fputs("{\"bodies\": [", file);
         std::fclose(file);
     }
-    dialogs.answer = damaged.string();
+    chooser.Choose(damaged.string());
     Frame();
     PressKeys(ImGuiKey_O, true);
-    if (screen.opening) FrameAfterTheRead();
+    FrameAfterTheRead();
     EXPECT_FALSE(result.openComposer);
     EXPECT_EQ(state.entryCount, 0);
     ReleaseKeys(ImGuiKey_O, true);
@@ -106,10 +107,10 @@ TEST_F(LauncherInput, ChosenFileThatDoesNotOpenIsSaid) {
 TEST_F(LauncherInput, FramesRunWhileAFileIsRead) {
     screen.opening.reset(new tavrin::files::ScenarioReadWorker{});  // a read still out
     screen.opening->path = "/nowhere/Slow Mission.json";
-    dialogs.answer = "/nowhere/other.json";
     Frame();
     PressKeys(ImGuiKey_O, true);
     ReleaseKeys(ImGuiKey_O, true);
+    EXPECT_FALSE(tavrin::platform::FileChooserUp(screen.chooser)) << "a chooser was asked while a file is read";
     EXPECT_FALSE(result.openComposer);
     ASSERT_TRUE(screen.opening);
     EXPECT_EQ(screen.opening->path, "/nowhere/Slow Mission.json");
@@ -154,17 +155,15 @@ ImVec2 FindLastReportButton(const std::function<void()>& frame) {
 // OPEN LAST REPORT says why when the report does not open: here the desktop's opener cannot be started
 // (no program on the search path), clicked for real; and, by the same call, the report gone by then.
 TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
-    tavrin::platform::testing::ScratchFolder folder("tavrin_last_report");
-    const std::filesystem::path report = folder.Path() / "mission_report.html";
+    const std::filesystem::path report = home.Path() / "mission_report.html";
     std::ofstream(report) << "<html></html>\n";
-    std::filesystem::create_directories(folder.Path() / "no-programs");
+    std::filesystem::create_directories(home.Path() / "no-programs");
     tavrin::platform::testing::ScopedEnvironment environment;
-    environment.Set("PATH", (folder.Path() / "no-programs").string());
+    environment.Set("PATH", (home.Path() / "no-programs").string());
     AddRecentByKey(state, "earth-orbit", 100);
     tavrin::engine::core::CopyTextField(state.entries[0].reportPath, sizeof state.entries[0].reportPath,
                                         report.c_str());
-    RefreshRecentAvailability(state, true);
-    WaitForRecentFilesLook(state);
+    WaitForRecentFilesLook(state);  // the launcher's look at its entries' files, landed
     Frame();
     const ImVec2 button = FindLastReportButton([this] { Frame(); });
     ASSERT_GE(button.x, 0.0f) << "OPEN LAST REPORT was not found";
@@ -176,7 +175,10 @@ TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
 
     std::filesystem::remove(report);
     WaitForRecentFilesLook(state);  // the launcher's next look sees it gone
-    OpenRecentReport(screen, report.c_str());
+    {
+        const tavrin::platform::OwnCodeOnWindowThread mark;  // the button's own road
+        OpenRecentReport(screen, report.c_str());
+    }
     EXPECT_EQ(screen.notice, "The report \"mission_report.html\" could not be opened: The file is not there any more.");
 }
 
@@ -184,18 +186,16 @@ TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
 // (status 4). The click's frame does not wait for it: the frames run on while it runs, and the frame
 // after it ended says so, in plain words, on the status line, in the notice above the card.
 TEST_F(LauncherInput, AnOpenerThatFailsAfterStartingIsSaid) {
-    tavrin::platform::testing::ScratchFolder folder("tavrin_last_report_fails");
-    const std::filesystem::path report = folder.Path() / "mission_report.html";
+    const std::filesystem::path report = home.Path() / "mission_report.html";
     std::ofstream(report) << "<html></html>\n";
-    const std::filesystem::path release = folder.Path() / "release";
+    const std::filesystem::path release = home.Path() / "release";
     tavrin::platform::testing::ScopedEnvironment environment;
-    tavrin::platform::testing::ProgramStubs stubs(folder.Path(), environment);
+    tavrin::platform::testing::ProgramStubs stubs(home.Path(), environment);
     stubs.Add("xdg-open", "while [ ! -e '" + release.string() + "' ]; do sleep 0.01; done; exit 4");
     AddRecentByKey(state, "earth-orbit", 100);
     tavrin::engine::core::CopyTextField(state.entries[0].reportPath, sizeof state.entries[0].reportPath,
                                         report.c_str());
-    RefreshRecentAvailability(state, true);
-    WaitForRecentFilesLook(state);
+    WaitForRecentFilesLook(state);  // the launcher's look at its entries' files, landed
     Frame();
     const ImVec2 button = FindLastReportButton([this] { Frame(); });
     ASSERT_GE(button.x, 0.0f) << "OPEN LAST REPORT was not found";
@@ -283,10 +283,9 @@ LinkNoticeGlyphs ReadLinkNotice(const std::function<void()>& frame) {
 // open and why, in plain words, on the page above the guides, where it was clicked, with the link to
 // copy; and nowhere else: not on the status line, not on another page.
 TEST_F(LauncherInput, AGuideThatDoesNotOpenIsSaidWhereItWasClicked) {
-    tavrin::platform::testing::ScratchFolder folder("tavrin_guide_fails");
-    const std::filesystem::path release = folder.Path() / "release";
+    const std::filesystem::path release = home.Path() / "release";
     tavrin::platform::testing::ScopedEnvironment environment;
-    tavrin::platform::testing::ProgramStubs stubs(folder.Path(), environment);
+    tavrin::platform::testing::ProgramStubs stubs(home.Path(), environment);
     stubs.Add("xdg-open", "while [ ! -e '" + release.string() + "' ]; do sleep 0.01; done; exit 4");
     screen.currentPage = LauncherPage_Docs;
     Frame();
@@ -397,20 +396,19 @@ TEST_F(LauncherInput, AHelpMenuPageThatDoesNotOpenIsSaid) {
 TEST_F(LauncherInput, ANoticeIsSaidUntilTheNextAction) {
     // A folder of this process's own: another copy of the test writing the same file meanwhile would
     // change what its first open says.
-    const tavrin::platform::testing::ScratchFolder scratch("tavrin_notice_moment");
-    const std::filesystem::path& folder = scratch.Path();
+    const std::filesystem::path& folder = home.Path();
     const std::filesystem::path damaged = folder / "damaged-moment.json";
     std::ofstream(damaged) << "{\"bodies\": [";
     const std::filesystem::path noTle = folder / "shopping.tle";
     std::ofstream(noTle) << "Milk\nBread\n";
     const auto openDamaged = [&] {
-        dialogs.answer = damaged.string();
+        chooser.Choose(damaged.string());
         PressKeys(ImGuiKey_O, true);
-        if (screen.opening) FrameAfterTheRead();
+        FrameAfterTheRead();
         ReleaseKeys(ImGuiKey_O, true);
     };
     const auto importNoTle = [&] {
-        dialogs.answer = noTle.string();
+        chooser.Choose(noTle.string());
         const ImVec2 button = FindTopBarButton("##bar_import_tle");
         ASSERT_GE(button.x, 0.0f) << "IMPORT A TLE was not found";
         Click(button);
@@ -470,13 +468,11 @@ TEST_F(LauncherInput, ANoticeIsSaidUntilTheNextAction) {
 // A report recorded for the entry that has moved since: the button stays off, and its tooltip says the
 // report moved, where it was, instead of saying none was ever written.
 TEST_F(LauncherInput, AReportThatMovedIsSaidAsMoved) {
-    tavrin::platform::testing::ScratchFolder folder("tavrin_last_report_moved");
-    const std::filesystem::path report = folder.Path() / "mission_report.html";
+    const std::filesystem::path report = home.Path() / "mission_report.html";
     AddRecentByKey(state, "earth-orbit", 100);
     tavrin::engine::core::CopyTextField(state.entries[0].reportPath, sizeof state.entries[0].reportPath,
                                         report.c_str());
-    RefreshRecentAvailability(state, true);
-    WaitForRecentFilesLook(state);
+    WaitForRecentFilesLook(state);  // the launcher's look at its entries' files, landed
     const std::string moved = "The last report is no longer at \"" + report.string() +
                               "\". It was moved or deleted; File > Export in the workspace writes a new one.";
     EXPECT_EQ(LastReportMissingNote(state.entries[0]), moved);
@@ -522,8 +518,7 @@ std::string CardTimesDrawn(const std::function<void()>& frame) {
 // The card after a save at T+00:15:51, CONTINUE, and a Discard & Exit at T+21:07:36: it names the saved
 // state's time, the one CONTINUE resumes, and says the later leave without saving beside it.
 TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
-    tavrin::platform::testing::ScratchFolder folder("tavrin_card_saved_at");
-    const std::filesystem::path session = folder.Path() / "earth-orbit.session.json";
+    const std::filesystem::path session = home.Path() / "earth-orbit.session.json";
     std::ofstream(session) << "{}\n";
     AddRecentByKey(state, "earth-orbit", 100);
     RecentMission& entry = state.entries[0];
@@ -532,8 +527,7 @@ TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
     entry.asLeft.elapsedSeconds = 76056.0;
     entry.stateTimeKnown = 1;
     entry.stateElapsedSeconds = 951.0;
-    RefreshRecentAvailability(state, true);
-    WaitForRecentFilesLook(state);
+    WaitForRecentFilesLook(state);  // the launcher's look at its entries' files, landed
     const std::string gold = CardTimesDrawn([&] { Frame(); });
     const tavrin::ui::UiFontSet& fonts = tavrin::ui::GetUiFonts();
     EXPECT_NE(gold.find("SAVEDATT+00:15:51"), std::string::npos) << gold;
@@ -554,13 +548,67 @@ TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
     SavePicture("test-launcher-card/saved_and_left_unsaved.png");
 }
 
+// The Welcome card says where continuing its mission stands before anything is clicked: the saved
+// state being looked for (its button, CONTINUE MISSION, then waits for the look), there, or found gone,
+// said in a sentence, the button then offering the fresh start by its name.
+TEST_F(LauncherInput, TheContinueCardSaysWhatItsButtonDoesBeforeItIsClicked) {
+    const std::filesystem::path folder = home.Path() / "missions";
+    std::filesystem::create_directories(folder);
+    const tavrin::testing::OpeningsLetGoAtEnd letGo;
+    struct Case {
+        const char* name;
+        bool there;          // the saved state is there
+        bool looked;         // the look at it has landed (else the disk holds it)
+        const char* muted;   // what the card's muted line says of it; null: nothing
+        const char* warning; // what it says as a warning; null: nothing
+        const char* label;   // the button
+    };
+    const Case cases[] = {
+        {"being looked for", true, false, "Checkingthesavedmission", nullptr, "CONTINUEMISSION"},
+        {"there", true, true, nullptr, nullptr, "CONTINUEMISSION"},
+        {"found gone", false, true, nullptr, "Itssavedstatecannotbeopened:RUNAGAINstartsitfromthebeginning.",
+         "RUNAGAIN"},
+    };
+    const tavrin::ui::UiFontSet& fonts = tavrin::ui::GetUiFonts();
+    const float dense = tavrin::ui::FontScale(fonts.dense, 14.0f), bold = tavrin::ui::FontScale(fonts.bold, 12.0f);
+    for (const Case& c : cases) {
+        const std::filesystem::path session = folder / "earth-orbit.session.json";
+        std::filesystem::remove(session);
+        if (c.there) std::ofstream(session) << "{}\n";
+        UnregisterLauncherSettings();
+        InitLauncherState(state);
+        RegisterLauncherSettings(state);
+        AddRecentByKey(state, "earth-orbit", 100);
+        tavrin::engine::core::CopyTextField(state.entries[0].sessionPath, sizeof state.entries[0].sessionPath,
+                                            session.c_str());
+        if (c.looked) WaitForRecentFilesLook(state);
+        tavrin::testing::HoldOpeningsUnder(c.looked ? nullptr : folder.c_str());
+        screen.currentPage = LauncherPage_Welcome;
+        Frame();
+        tavrin::testing::BakeLetters(fonts.dense, dense);
+        tavrin::testing::BakeLetters(fonts.bold, bold);
+        for (int i = 0; i < 10 && (i == 0 || !tavrin::testing::DrawnGlyphsAreCurrent()); ++i) Frame();
+        const std::string muted = tavrin::testing::SpelledGlyphs(
+            tavrin::ui::ToU32Color(tavrin::ui::GetKitColor(tavrin::ui::KitColor_MutedText)), fonts.dense, dense);
+        const std::string warned =
+            tavrin::testing::SpelledGlyphs(tavrin::ui::ToU32Color(tavrin::ui::DangerColor(1.0f)), fonts.dense, dense);
+        EXPECT_EQ(muted.find("Checkingthesavedmission") != std::string::npos, c.muted != nullptr) << c.name << ": " << muted;
+        EXPECT_EQ(c.warning ? warned.find(c.warning) != std::string::npos : warned.empty(), true) << c.name << ": " << warned;
+        bool labelled = false;
+        for (const tavrin::testing::SpelledLine& line : tavrin::testing::SpelledGlyphLines(
+                 tavrin::ui::ToU32Color(tavrin::ui::ButtonColorsFor(0).text), fonts.bold, bold))
+            labelled = labelled || line.text == c.label;
+        EXPECT_TRUE(labelled) << c.name << ": no button reads " << c.label;
+        tavrin::testing::HoldOpeningsUnder(nullptr);
+    }
+}
+
 // A mission named twice in the settings file: the newer copy saved a state of its own, the older one
 // kept where it was left with the time of another saved state. Read at start-up, the card shows the
 // one entry, left at the older copy's time, and names no saved state's time: the older copy's is not
 // the time of the newer's saved state.
 TEST_F(LauncherInput, AFoldedEntryNamesNoOlderCopysSavedTimeAgainstAnotherState) {
-    tavrin::platform::testing::ScratchFolder folder("tavrin_card_folded_copies");
-    const std::filesystem::path newer = folder.Path() / "newer.session.json", older = folder.Path() / "older.session.json";
+    const std::filesystem::path newer = home.Path() / "newer.session.json", older = home.Path() / "older.session.json";
     std::ofstream(newer) << "{}\n";
     std::ofstream(older) << "{}\n";
     const std::string text = std::string("[") + kRecentSettingsType + "][Recent]\n" +
@@ -569,8 +617,7 @@ TEST_F(LauncherInput, AFoldedEntryNamesNoOlderCopysSavedTimeAgainstAnotherState)
                              "AsLeft=1|2460000.5|76056|1|0|0|0|0|0|951\n\n";
     ImGui::LoadIniSettingsFromMemory(text.c_str(), text.size());
     ASSERT_EQ(state.entryCount, 1);
-    RefreshRecentAvailability(state, true);
-    WaitForRecentFilesLook(state);
+    WaitForRecentFilesLook(state);  // the launcher's look at its entries' files, landed
     const std::string gold = CardTimesDrawn([&] { Frame(); });
     EXPECT_NE(gold.find("LEFTATT+21:07:36"), std::string::npos) << gold;
     EXPECT_EQ(gold.find("SAVEDAT"), std::string::npos) << gold;
@@ -580,7 +627,7 @@ TEST_F(LauncherInput, AFoldedEntryNamesNoOlderCopysSavedTimeAgainstAnotherState)
 // place go to the Composer, and the satellite card says of each of the other three why it was left out
 // (two too far from the mission's start, one with a drag term outside its range), naming it by epoch.
 TEST_F(LauncherInput, ATleImportSaysWhatItLeavesOut) {
-    dialogs.answer = std::string(TAVRIN_SOURCE_DIR) + "/tests/tle/history_far_and_extreme_drag.tle";
+    chooser.Choose(std::string(TAVRIN_SOURCE_DIR) + "/tests/tle/history_far_and_extreme_drag.tle");
     Frame();
     const ImVec2 button = FindTopBarButton("##bar_import_tle");
     ASSERT_GE(button.x, 0.0f) << "IMPORT A TLE was not found";
@@ -633,8 +680,7 @@ TEST_F(LauncherInput, RecentTableOpensAndRemoves) {
     AddRecentByKey(state, "earth-moon", 300);
     AddRecentByPath(state, "/nowhere/lost.json", "Lost", "", 1, 200);
     AddRecentByKey(state, "earth-orbit", 100);
-    RefreshRecentAvailability(state, true);
-    WaitForRecentFilesLook(state);
+    WaitForRecentFilesLook(state);  // the launcher's look at its entries' files, landed
     Frame();
     // Page heading, the preview card (208 + 28), the "EARLIER" label: the table's rows
     // start 34 px under its header, 52 px each.
@@ -650,12 +696,56 @@ TEST_F(LauncherInput, RecentTableOpensAndRemoves) {
     EXPECT_LT(result.templateIndex, templates.size());
 }
 
+// Before the look at the entries' files has landed (the disk holds it), a row is neither removed as
+// lost nor started afresh by a click: the file of a scenario's row is read, which tells; the click on
+// a mission with a saved state waits for the look and then takes the mission up. Once the look has
+// found a file gone, its row's click removes it.
+TEST_F(LauncherInput, ARowNotLookedAtYetIsNeitherRemovedNorStartedAfresh) {
+    const std::filesystem::path folder = home.Path() / "missions";
+    std::filesystem::create_directories(folder);
+    const std::string session = (folder / "earth-moon.session.json").string();
+    tavrin::files::SavedMissionState saved;
+    tavrin::files::InitSavedMissionState(saved);
+    saved.catalogId = "earth-moon";
+    std::ofstream(session, std::ios::binary) << tavrin::files::BuildSessionText(saved);
+    AddRecentByKey(state, "earth-moon", 300);
+    tavrin::engine::core::CopyTextField(state.entries[0].sessionPath, sizeof state.entries[0].sessionPath,
+                                        session.c_str());
+    AddRecentByPath(state, (folder / "lost.json").c_str(), "Lost", "", 1, 200);
+    AddRecentByKey(state, "earth-orbit", 100);
+    const tavrin::testing::OpeningsLetGoAtEnd letGo;
+    tavrin::testing::HoldOpeningsUnder(folder.c_str());
+    Frame();
+    const float rowsTop = 90 + 112 + 236 + 21.6f + 8 + 34;
+    Click({700, rowsTop + 26});  // the lost file, not looked at yet
+    EXPECT_EQ(state.entryCount, 3) << "a row was removed as lost before the look at its file landed";
+    EXPECT_TRUE(screen.opening) << "the scenario's own read was not started";
+    Click({700, rowsTop + 52 + 26});  // Earth-Moon, saved with its state
+    EXPECT_FALSE(result.startTemplate) << "the mission started afresh before the look at its saved state landed";
+    ASSERT_TRUE(screen.continueHeld);
+    EXPECT_STREQ(screen.continueHeld->key, "earth-moon");
+
+    tavrin::testing::HoldOpeningsUnder(nullptr);
+    {
+        const tavrin::platform::OwnCodeOnWindowThread mark;  // the frames' part, as they take it
+        FinishRecentMissionOpen(screen, state, result);
+    }
+    EXPECT_TRUE(result.resume);
+    ASSERT_TRUE(result.saved);
+    EXPECT_EQ(result.saved->state.catalogId, "earth-moon");
+    FrameAfterTheRead();  // the lost file's read says it could not be opened, above the card
+    ASSERT_FALSE(screen.notice.empty());
+    const float notice = tavrin::ui::MeasureWrappedText(screen.notice.c_str(), kWidth - 338.0f,
+                                                        tavrin::ui::GetUiFonts().dense, 14.0f, 1.35f) + 12;
+    Click({700, rowsTop + notice + 26});
+    EXPECT_EQ(state.entryCount, 2) << "the row of a file the look found gone was not removed";
+}
+
 TEST_F(LauncherInput, RowMenuRemovesAnAvailableEntry) {
     AddRecentByKey(state, "earth-moon", 300);
     AddRecentByKey(state, "earth-orbit", 200);
     AddRecentByKey(state, "conjunction-demo", 100);
-    RefreshRecentAvailability(state, true);
-    WaitForRecentFilesLook(state);
+    WaitForRecentFilesLook(state);  // the launcher's look at its entries' files, landed
     Frame();
     const float rowsTop = 90 + 112 + 236 + 21.6f + 8 + 34;
     ImGuiIO& io = ImGui::GetIO();
@@ -705,10 +795,6 @@ namespace {
 // asks the disk on the window's thread, and merely looking at them makes no documents folder. The Recent
 // Missions page names the Scenarios folder once its name has been found beside the frame.
 TEST_F(LauncherInput, LookingAtEveryPageMakesNoDocumentsFolder) {
-    tavrin::platform::testing::ScratchFolder home("tavrin_launcher_pages_home");
-    tavrin::platform::testing::ScopedEnvironment environment;
-    environment.Set("HOME", home.Path().string());
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR", "XDG_DATA_HOME"}) environment.Unset(name);
     for (int32_t page = 0; page < LauncherPage_Count; ++page) {
         screen.currentPage = page;
         for (int frame = 0; frame < 3; ++frame) Frame();

@@ -14,28 +14,27 @@
 #include <thread>
 #include <sys/stat.h>
 
+#include "files/saved_mission_state.h"
 #include "files/scenario_file.h"
+#include "files/session_file.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/templates.h"
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
+#include "tests/platform/stand_in_chooser.h"
 #include "platform/folders.h"
 #include "screens/launcher/docs_fit.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_globe.h"
 #include "screens/launcher/launcher_window.h"
 #include "screens/launcher/template_cards.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/window_thread/on_window_thread.h"
 
 namespace {
 
 using namespace tavrin::screens;
 namespace mission = tavrin::mission;
-
-std::string Scratch(const char* name) {
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-launcher" / name;
-    std::filesystem::create_directories(folder);
-    return folder.string();
-}
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -44,34 +43,33 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-// Answers every dialog with a fixed path (or a cancel) and remembers the request.
-class FixedDialogs final : public tavrin::platform::FileDialogs {
-public:
-    std::string answer;
-    tavrin::platform::FileDialogRequest last{};
-    bool Choose(const tavrin::platform::FileDialogRequest& request, std::string& path) override {
-        last = request;
-        if (answer.empty()) return false;
-        path = answer;
-        return true;
-    }
-};
-
 class LauncherTest : public ::testing::Test {
 protected:
+    // The engineer's files of each test go under its own home, where the strict mode watches the
+    // launcher's roads, each called as its frame calls it (OnWindowThread).
+    tavrin::platform::testing::ScratchHome home{"tavrin_launcher_logic"};
     LauncherState state{};
     LauncherScreenState screen;
-    FixedDialogs dialogs;
+    tavrin::platform::testing::StandInChooser chooser;
     void SetUp() override {
         UnregisterLauncherSettings();
         InitLauncherState(state);
         RegisterLauncherSettings(state);
-        tavrin::platform::SetFileDialogs(&dialogs);
         InitLauncherScreenState(screen);
     }
     void TearDown() override {
-        tavrin::platform::SetFileDialogs(nullptr);
+        tavrin::platform::EndFileChooser(screen.chooser);
         UnregisterLauncherSettings();
+    }
+    // The chooser's answer taken as the frame after it came takes it.
+    void Answered() {
+        tavrin::platform::WaitForFileChooser(screen.chooser);
+        EXPECT_TRUE(tavrin::testing::OnWindowThread([&] { return TakeLauncherChooser(screen); }));
+    }
+    std::string Scratch(const char* name) const {
+        const std::filesystem::path folder = home.Path() / name;
+        std::filesystem::create_directories(folder);
+        return folder.string();
     }
     // A readable scenario file with the given name.
     std::string WriteScenario(const char* folder, const char* name) {
@@ -87,6 +85,8 @@ protected:
         return path;
     }
 };
+
+using tavrin::testing::OnWindowThread;
 
 LauncherResult FreshResult() {
     LauncherResult result;
@@ -208,20 +208,17 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     RecentMission both{};
     std::strcpy(both.scenarioPath, scenario.c_str());
     std::strcpy(both.sessionPath, session.c_str());
-    LauncherResult result = FreshResult();
-    LookAtFilesOf(both);
-    OpenRecentMission(screen, both, result);
-    EXPECT_TRUE(result.resume);
-    EXPECT_EQ(result.sessionPath, session);
-    EXPECT_EQ(state.entryCount, 0);
 
-    // Without its session file the scenario goes to the Composer and into the list.
+    // Without its session file (the look found it gone, and the card offered to open the scenario) the
+    // scenario goes to the Composer and into the list.
     std::filesystem::remove(session);
     LookAtFilesOf(both);
     const int32_t adds = GetRecentStore().addCount;
-    result = FreshResult();
-    OpenRecentMission(screen, both, result);
-    FinishScenarioOpen(screen, result);
+    LauncherResult result = FreshResult();
+    OnWindowThread([&] {
+        OpenRecentMission(screen, both, result);
+        FinishScenarioOpen(screen, result);
+    });
     EXPECT_FALSE(result.resume);
     EXPECT_TRUE(result.openComposer);
     EXPECT_STREQ(result.draft.scenarioName, "Relay");
@@ -234,8 +231,10 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     RecentMission broken{};
     std::strcpy(broken.scenarioPath, damaged.c_str());
     result = FreshResult();
-    OpenRecentMission(screen, broken, result);
-    FinishScenarioOpen(screen, result);
+    OnWindowThread([&] {
+        OpenRecentMission(screen, broken, result);
+        FinishScenarioOpen(screen, result);
+    });
     EXPECT_FALSE(result.openComposer);
     EXPECT_EQ(screen.notice.rfind("\"damaged.json\" could not be opened: ", 0), 0u)
         << screen.notice;
@@ -244,7 +243,7 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     RecentMission known{};
     std::strcpy(known.key, mission::ScenarioTemplates()[2].id);
     result = FreshResult();
-    OpenRecentMission(screen, known, result);
+    OnWindowThread([&] { OpenRecentMission(screen, known, result); });
     EXPECT_TRUE(screen.notice.empty());  // cleared by every open
     EXPECT_TRUE(result.startTemplate);
     EXPECT_EQ(result.templateIndex, 2u);
@@ -252,67 +251,151 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     RecentMission gone{};
     std::strcpy(gone.key, "retired-template");
     result = FreshResult();
-    OpenRecentMission(screen, gone, result);
+    OnWindowThread([&] { OpenRecentMission(screen, gone, result); });
     EXPECT_FALSE(result.startTemplate || result.openComposer || result.resume);
 }
 
-// The session holds its own copy of the scenario: a moved scenario file does not stop the mission
-// from being continued. A FIFO where the session was is no session, and is never opened.
-TEST_F(LauncherTest, ContinuingDependsOnTheSessionFileOnly) {
+// A session file that reads: a built-in mission's state as a fresh one holds it.
+void WriteReadableSession(const std::string& path) {
+    tavrin::files::SavedMissionState saved;
+    tavrin::files::InitSavedMissionState(saved);
+    saved.catalogId = "earth-orbit";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << tavrin::files::BuildSessionText(saved);
+}
+
+// CONTINUE MISSION on an entry with a saved state, its look landed before the click or not. Continuing
+// depends on the session file alone (it holds its own copy of the scenario): a moved scenario file does
+// not stop it. A click before the look waits for it, and is never taken as a fresh start: a saved state
+// the look then finds gone is said, and nothing opens. A saved state found gone before the click was
+// said on the card, whose button then opens the scenario or runs the template. The session is read
+// beside the frame; one that does not read is said, and nothing else opens in its place. A FIFO where
+// the session was is no session, and is never opened.
+TEST_F(LauncherTest, ContinuingWaitsForTheLookAndDependsOnTheSessionFileOnly) {
     const std::string folder = Scratch("continue");
-    const std::string session = folder + "/moved.session.json";
-    std::ofstream(session) << "{}";
+    const std::string readable = folder + "/kept.session.json";
+    WriteReadableSession(readable);
+    const std::string damaged = folder + "/damaged.session.json";
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << "{}";
+    const std::string gone = folder + "/gone.session.json";
+    std::filesystem::remove(gone);
     const std::string fifo = folder + "/pipe.session.json";
     std::filesystem::remove(fifo);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string scenario = WriteScenario("continue", "Kept");
+    const std::string moved = folder + "/moved.json";
 
-    struct Case { const char* name; std::string scenarioPath, sessionPath; bool resume, composer; };
+    enum Opens { Opens_Nothing = 0, Opens_Resume, Opens_Composer, Opens_Template };
+    struct Case {
+        const char* name;
+        std::string sessionPath, scenarioPath;  // no scenario path: the Earth Orbit template
+        bool looked;                           // the look at the files landed before the click
+        int32_t opens;
+        const char* notice;                    // how the notice starts; null: none
+    };
     const Case cases[] = {
-        {"scenario moved, session there", folder + "/gone.json", session, true, false},
-        {"session is a FIFO", scenario, fifo, false, true},
-        {"session is a folder", scenario, folder, false, true},
+        {"session there", readable, scenario, true, Opens_Resume, nullptr},
+        {"session there, clicked before the look", readable, scenario, false, Opens_Resume, nullptr},
+        {"scenario moved, session there", readable, moved, true, Opens_Resume, nullptr},
+        {"template, session there, clicked before the look", readable, "", false, Opens_Resume, nullptr},
+        {"session gone: the scenario, as the card offered", gone, scenario, true, Opens_Composer, nullptr},
+        {"template, session gone: run again, as the card offered", gone, "", true, Opens_Template, nullptr},
+        {"session gone, clicked before the look", gone, scenario, false, Opens_Nothing,
+         "\"Kept\" was not continued: its saved state \"gone.session.json\" cannot be opened."},
+        {"template, session gone, clicked before the look", gone, "", false, Opens_Nothing,
+         "\"Earth Orbit\" was not continued: its saved state \"gone.session.json\" cannot be opened."},
+        {"session is a FIFO", fifo, scenario, true, Opens_Composer, nullptr},
+        {"session is a FIFO, clicked before the look", fifo, scenario, false, Opens_Nothing,
+         "\"Kept\" was not continued"},
+        {"session is a folder", folder, scenario, true, Opens_Composer, nullptr},
+        {"session does not read", damaged, scenario, true, Opens_Nothing, "The saved state was written by a different"},
     };
     for (const Case& c : cases) {
         RecentMission entry{};
-        std::strcpy(entry.scenarioPath, c.scenarioPath.c_str());
         std::strcpy(entry.sessionPath, c.sessionPath.c_str());
-        LauncherResult result = FreshResult();
-        LookAtFilesOf(entry);
-        OpenRecentMission(screen, entry, result);
-        FinishScenarioOpen(screen, result);
-        EXPECT_EQ(result.resume, c.resume) << c.name;
-        EXPECT_EQ(result.openComposer, c.composer) << c.name;
-        if (c.resume) {
-            EXPECT_EQ(result.sessionPath, c.sessionPath) << c.name;
+        if (!c.scenarioPath.empty()) {
+            std::strcpy(entry.scenarioPath, c.scenarioPath.c_str());
+            std::strcpy(entry.name, "Kept");
+        } else {
+            std::strcpy(entry.key, "earth-orbit");
         }
+        // A fresh start of the program: the list holds the entry, none of its files looked at.
+        UnregisterLauncherSettings();
+        InitLauncherState(state);
+        state.entries[0] = entry;
+        state.entryCount = 1;
+        RegisterLauncherSettings(state);
+        InitLauncherScreenState(screen);
+        if (c.looked) WaitForRecentFilesLook(state);
+
+        LauncherResult result = FreshResult();
+        OnWindowThread([&] { OpenRecentMission(screen, entry, result); });
+        EXPECT_EQ(screen.continueHeld != nullptr, !c.looked) << c.name;
+        // A template starts in the click's frame; a session or a file is read beside the frames first.
+        if (c.opens != Opens_Template) {
+            EXPECT_FALSE(result.resume || result.openComposer || result.startTemplate) << c.name << ": in the click's frame";
+        }
+        OnWindowThread([&] {
+            FinishRecentMissionOpen(screen, state, result);
+            FinishScenarioOpen(screen, result);
+        });
+        EXPECT_FALSE(screen.continueHeld || screen.resuming) << c.name;
+        EXPECT_EQ(result.resume, c.opens == Opens_Resume) << c.name;
+        EXPECT_EQ(result.openComposer, c.opens == Opens_Composer) << c.name;
+        EXPECT_EQ(result.startTemplate, c.opens == Opens_Template) << c.name;
+        if (c.opens == Opens_Resume) {
+            EXPECT_EQ(result.sessionPath, c.sessionPath) << c.name;
+            ASSERT_TRUE(result.saved) << c.name;
+            EXPECT_TRUE(result.saved->read) << c.name;
+            EXPECT_EQ(result.saved->state.catalogId, "earth-orbit") << c.name;
+        }
+        if (c.notice == nullptr) EXPECT_EQ(screen.notice, "") << c.name;
+        else EXPECT_EQ(screen.notice.rfind(c.notice, 0), 0u) << c.name << ": " << screen.notice;
     }
+
+    // Clicked before the look, and taken off the list before it landed: nothing is taken up.
+    UnregisterLauncherSettings();
+    InitLauncherState(state);
+    AddRecentByKey(state, "earth-orbit", 1);
+    std::strcpy(state.entries[0].sessionPath, readable.c_str());
+    RegisterLauncherSettings(state);
+    LauncherResult result = FreshResult();
+    OnWindowThread([&] { OpenRecentMission(screen, state.entries[0], result); });
+    ASSERT_TRUE(screen.continueHeld);
+    RemoveRecentMission(state, 0);
+    OnWindowThread([&] { FinishRecentMissionOpen(screen, state, result); });
+    EXPECT_FALSE(screen.continueHeld || screen.resuming);
+    EXPECT_FALSE(result.resume || result.startTemplate);
+    EXPECT_EQ(screen.notice, "\"Earth Orbit\" was not continued: your recent missions changed meanwhile. Choose it again.");
 }
 
 TEST_F(LauncherTest, OpenScenarioDialogRoads) {
     const std::string scenario = WriteScenario("open-dialog", "Lunar");
     LauncherResult result = FreshResult();
-    // The dialog starts in the Scenarios folder once the documents folder's name is known (found beside
-    // the frame; the test may wait for it), and in the home folder until then.
-    tavrin::platform::DocumentsFolderName(nullptr);
-    EXPECT_FALSE(OpenScenarioDialog(nullptr, screen));  // cancelled
-    EXPECT_EQ(dialogs.last.title, "Open Scenario");
-    EXPECT_NE(dialogs.last.initialFolder.find("Scenarios"), std::string::npos);
+    // The chooser starts in the Scenarios folder of the documents folder, named (and made) by its thread.
+    chooser.Cancel();
+    EXPECT_TRUE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); }));
+    Answered();  // cancelled
+    EXPECT_EQ(chooser.AskedValue(0, "--title="), "Open Scenario");
+    EXPECT_EQ(chooser.AskedValue(0, "--filename="),
+              tavrin::platform::DocumentsFolderName(tavrin::platform::kScenariosFolder).string() + "/");
     EXPECT_FALSE(screen.opening);
     EXPECT_FALSE(result.openComposer);
 
-    dialogs.answer = Scratch("open-dialog") + "/missing.json";
-    EXPECT_TRUE(OpenScenarioDialog(nullptr, screen));
-    FinishScenarioOpen(screen, result);
+    // A file the engineer chose that does not open says why (the launcher's status line shows it).
+    const std::string damaged = Scratch("open-dialog") + "/damaged.json";
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << "{\"bodies\": [";
+    chooser.Choose(damaged);
+    EXPECT_TRUE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); }));
+    Answered();
+    OnWindowThread([&] { FinishScenarioOpen(screen, result); });
     EXPECT_FALSE(result.openComposer);
     EXPECT_EQ(state.entryCount, 0);
-    // A file the engineer chose that does not open says why (the launcher's status line shows it).
-    EXPECT_EQ(screen.notice.rfind("\"missing.json\" could not be opened: Could not open file.", 0), 0u)
-        << screen.notice;
+    EXPECT_EQ(screen.notice.rfind("\"damaged.json\" could not be opened: ", 0), 0u) << screen.notice;
 
-    dialogs.answer = scenario;
-    EXPECT_TRUE(OpenScenarioDialog(nullptr, screen));
-    FinishScenarioOpen(screen, result);
+    chooser.Choose(scenario);
+    EXPECT_TRUE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); }));
+    Answered();
+    OnWindowThread([&] { FinishScenarioOpen(screen, result); });
     EXPECT_TRUE(screen.notice.empty());
     EXPECT_TRUE(result.openComposer);
     EXPECT_STREQ(result.draft.scenarioName, "Lunar");
@@ -366,9 +449,10 @@ TEST_F(LauncherTest, AHandEditedScenarioThatDoesNotOpenSaysWhyInOneSentence) {
         const std::string path = Scratch("hand-edited") + "/" + c.file;
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
         LauncherResult result = FreshResult();
-        dialogs.answer = path;
-        ASSERT_TRUE(OpenScenarioDialog(nullptr, screen)) << c.file;
-        FinishScenarioOpen(screen, result);
+        chooser.Choose(path);
+        ASSERT_TRUE(OnWindowThread([&] { return OpenScenarioDialog(nullptr, screen); })) << c.file;
+        Answered();
+        OnWindowThread([&] { FinishScenarioOpen(screen, result); });
         EXPECT_FALSE(result.openComposer) << c.file;
         EXPECT_EQ(screen.notice, "\"" + std::string(c.file) + "\" could not be opened: " + c.reason);
         ASSERT_GE(screen.notice.size(), 2u);
@@ -398,33 +482,33 @@ TEST_F(LauncherTest, AScenarioReadLandsOnALaterFrame) {
         screen.opening->path = c.path;
         LauncherResult result = FreshResult();
         for (int frame = 0; frame < 3; ++frame) {
-            EXPECT_FALSE(TakeScenarioOpen(screen, result));
+            EXPECT_FALSE(OnWindowThread([&] { return TakeScenarioOpen(screen, result); }));
             EXPECT_FALSE(result.openComposer);
             ASSERT_TRUE(screen.opening);
         }
         // Another request meanwhile is not taken: only the first file lands.
-        StartScenarioOpen(screen, scenario + ".other");
+        OnWindowThread([&] { StartScenarioOpen(screen, scenario + ".other"); });
         EXPECT_EQ(screen.opening->path, c.path);
         {
             std::lock_guard<std::mutex> hold(screen.opening->lock);
             screen.opening->result = tavrin::files::ReadScenarioFileWhole(c.path);
             screen.opening->done = true;
         }
-        EXPECT_TRUE(TakeScenarioOpen(screen, result));
+        EXPECT_TRUE(OnWindowThread([&] { return TakeScenarioOpen(screen, result); }));
         EXPECT_FALSE(screen.opening);
         EXPECT_EQ(result.openComposer, expected.openComposer);
         EXPECT_EQ(screen.notice, direct.notice);
         EXPECT_STREQ(result.draft.scenarioName, expected.draft.scenarioName);
         EXPECT_EQ(result.draft.bodies.size(), expected.draft.bodies.size());
-        EXPECT_FALSE(TakeScenarioOpen(screen, result));  // landed once
+        EXPECT_FALSE(OnWindowThread([&] { return TakeScenarioOpen(screen, result); }));  // landed once
     }
     EXPECT_EQ(screen.notice.rfind("\"damaged.json\" could not be opened: ", 0), 0u) << screen.notice;
 
     // On a thread of its own: frames are taken until it lands, with the draft the file holds.
     LauncherResult result = FreshResult();
-    StartScenarioOpen(screen, scenario);
+    OnWindowThread([&] { StartScenarioOpen(screen, scenario); });
     EXPECT_TRUE(screen.notice.empty());  // the old notice is no news once another file is asked for
-    while (!TakeScenarioOpen(screen, result)) {
+    while (!OnWindowThread([&] { return TakeScenarioOpen(screen, result); })) {
         ASSERT_TRUE(screen.opening);
         EXPECT_FALSE(result.openComposer);
         std::this_thread::yield();
@@ -437,10 +521,10 @@ TEST_F(LauncherTest, AScenarioReadLandsOnALaterFrame) {
     // finished here: one still on its way would be left to its thread (the road test of a held home
     // shows that), and a thread left running as this process ends would meet its teardown.
     result = FreshResult();
-    StartScenarioOpen(screen, scenario);
+    OnWindowThread([&] { StartScenarioOpen(screen, scenario); });
     tavrin::platform::JoinRead(*screen.opening);
     result.startTemplate = true;
-    EXPECT_FALSE(TakeScenarioOpen(screen, result));
+    EXPECT_FALSE(OnWindowThread([&] { return TakeScenarioOpen(screen, result); }));
     EXPECT_FALSE(screen.opening);
     EXPECT_FALSE(result.openComposer);
 }
@@ -466,29 +550,31 @@ TEST_F(LauncherTest, TleImport) {
     EXPECT_FALSE(BuildTleMission("", draft, message));
     EXPECT_FALSE(message.empty());
 
-    // Through the dialog, each file read beside the frame and landed by the frame after: a missing file,
-    // a cancel, then the real thing; the list stays empty.
+    // Through the chooser, each file read beside the frame and landed by the frame after: a file gone
+    // before its read, a cancel, then the real thing; the list stays empty.
     const std::string tleFile = Scratch("tle-import") + "/ten.tle";
     std::ofstream(tleFile) << ten;
     LauncherResult result = FreshResult();
-    dialogs.answer = Scratch("tle-import") + "/absent.tle";
-    ImportTleMission(nullptr, screen);
-    EXPECT_EQ(dialogs.last.title, "Import a TLE");
+    const std::string absent = Scratch("tle-import") + "/absent.tle";  // gone before its read
+    OnWindowThread([&] { StartTleImport(screen, absent); });
     ASSERT_TRUE(screen.tleImporting);
-    FinishTleImport(screen, result);
+    OnWindowThread([&] { FinishTleImport(screen, result); });
     EXPECT_FALSE(screen.tleImporting);
     EXPECT_EQ(screen.tleImportNotice, "That file could not be opened.");
     EXPECT_TRUE(screen.tleImportFailed);
     EXPECT_EQ(screen.statusNotice, LauncherStatusNotice_NotImported);
-    dialogs.answer.clear();
-    ImportTleMission(nullptr, screen);
+    chooser.Cancel();
+    OnWindowThread([&] { ImportTleMission(nullptr, screen); });
+    Answered();
+    EXPECT_EQ(chooser.AskedValue(0, "--title="), "Import a TLE");
     EXPECT_FALSE(screen.tleImporting);
     EXPECT_TRUE(screen.tleImportNotice.empty());
     EXPECT_FALSE(result.openComposer);
-    dialogs.answer = tleFile;
-    ImportTleMission(nullptr, screen);
+    chooser.Choose(tleFile);
+    OnWindowThread([&] { ImportTleMission(nullptr, screen); });
+    Answered();
     EXPECT_FALSE(result.openComposer);  // not before its read has landed
-    FinishTleImport(screen, result);
+    OnWindowThread([&] { FinishTleImport(screen, result); });
     EXPECT_TRUE(result.openComposer);
     EXPECT_EQ(mission::CountSpacecraft(result.draft), mission::kMaxSpacecraft);
     EXPECT_EQ(state.entryCount, 0);
@@ -496,9 +582,11 @@ TEST_F(LauncherTest, TleImport) {
     // A frame that made another choice meanwhile keeps it: the file read lands nowhere.
     LauncherResult chosen = FreshResult();
     chosen.startTemplate = true;
-    ImportTleMission(nullptr, screen);
+    chooser.Choose(tleFile);
+    OnWindowThread([&] { ImportTleMission(nullptr, screen); });
+    Answered();
     tavrin::platform::JoinRead(*screen.tleImporting);
-    EXPECT_FALSE(TakeTleImport(screen, chosen));
+    EXPECT_FALSE(OnWindowThread([&] { return TakeTleImport(screen, chosen); }));
     EXPECT_FALSE(screen.tleImporting);
     EXPECT_FALSE(chosen.openComposer);
 }

@@ -1,10 +1,12 @@
 // A 3D model in the engineer's home, chosen on the Composer's 3D MODEL tab while the home's disk does
 // not answer: the window draws on, the model lands on its craft in the frame after its read once the
-// disk answers (on the same craft when a body before it was removed meanwhile), and the strict mode of
-// the test builds fails the test at any file call the window's thread makes in the home.
+// disk answers (on the same craft when a body before it was removed meanwhile, on none when its own
+// craft was), and the strict mode of the test builds fails the test at any file call the window's
+// thread makes in the home.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <imgui.h>
@@ -16,7 +18,6 @@
 #include "screens/composer/composer_placement.h"
 #include "screens/composer/composer_run.h"
 #include "tests/platform/bounded_wait.h"
-#include "tests/platform/scoped_environment.h"
 #include "tests/screens/composer_test_support.h"
 #include "tests/screens/launcher_gl_fixture.h"
 #include "tests/window_thread/window_thread_watch.h"
@@ -36,9 +37,6 @@ protected:
 
 
 TEST_F(ModelCheckBesideFrame, TheChosenModelIsMeasuredBesideTheFrame) {
-    const platform::testing::ScratchFolder home("tavrin_model_beside_frame_home");
-    platform::testing::ScopedEnvironment environment;
-    environment.Set("HOME", home.Path().string());
     const fs::path folder = home.Path() / "Models";
     fs::create_directories(folder);
     const fs::path model = folder / "probe.glb";
@@ -52,13 +50,15 @@ TEST_F(ModelCheckBesideFrame, TheChosenModelIsMeasuredBesideTheFrame) {
     composer::BeginComposerVisit(composer, draft, "");
     ComposerFrame();
 
-    // CHOOSE... on the second craft's 3D MODEL tab, the file chosen in the dialog, the disk holding it.
-    dialogs.answer = model.string();
-    tavrin::testing::HoldOpeningsUnder(folder.c_str());
+    // CHOOSE... on the second craft's 3D MODEL tab, the file chosen in the chooser, then the disk holding it.
+    chooser.Choose(model);
     {
         const platform::OwnCodeOnWindowThread mark;  // the program's own code: the tab's button
         composer::ChooseModelFile(composer, second);
     }
+    platform::WaitForFileChooser(composer.chooser);
+    tavrin::testing::HoldOpeningsUnder(folder.c_str());
+    ComposerFrame();  // takes the chooser's answer
     ASSERT_TRUE(composer.modelChecking) << "the choice did not start a read beside the frame";
     ASSERT_TRUE(tavrin::testing::WaitForAHeldOpening())
         << "the file was never opened beside the frame";
@@ -84,6 +84,39 @@ TEST_F(ModelCheckBesideFrame, TheChosenModelIsMeasuredBesideTheFrame) {
         EXPECT_STREQ(draft.bodies[i].customModelPath, "") << i;
     }
     EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "a frame would have waited on the disk";
+}
+
+// The craft a model was chosen for is removed before the model's read lands: the read lands on no
+// craft, and nothing is said of a model for a craft that is gone, whether the file was a model or not.
+TEST_F(ModelCheckBesideFrame, AModelForACraftRemovedMeanwhileLandsOnNone) {
+    const fs::path capsule = fs::path(TAVRIN_SOURCE_DIR) / "assets/models/vq-crew-capsule/vq_crew_capsule.glb";
+    const fs::path notAModel = home.Path() / "notes.glb";
+    std::ofstream(notAModel) << "not a model";
+    struct Row { const char* name; fs::path file; };
+    const Row kRows[] = {{"a model", capsule}, {"a file that is no model", notAModel}};
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        draft = composer::test::EmptyDraft();
+        composer::test::AddRow(composer, draft, "earth");
+        const int32_t chosen = composer::test::AddRow(composer, draft, "small-satellite");
+        composer::test::AddRow(composer, draft, "small-satellite");
+        composer::BeginComposerVisit(composer, draft, "");
+        ComposerFrame();
+        chooser.Choose(row.file);
+        {
+            const platform::OwnCodeOnWindowThread mark;  // the program's own code: the tab's button
+            composer::ChooseModelFile(composer, chosen);
+        }
+        ComposerFrameAfterTheChooser();  // takes the chooser's answer: the read starts
+        ASSERT_TRUE(composer.modelChecking);
+        composer::RemoveComposerBody(composer, draft, chosen);
+        platform::JoinRead(*composer.modelChecking);
+        ComposerFrame();
+        EXPECT_FALSE(composer.modelChecking);
+        EXPECT_STREQ(composer.modelMessage, "") << "a model of a craft that is gone was said";
+        ASSERT_EQ(draft.bodies.size(), 2u);
+        for (const mission::ScenarioBody& body : draft.bodies) EXPECT_STREQ(body.customModelPath, "") << body.name;
+    }
 }
 
 }  // namespace

@@ -24,7 +24,11 @@
 
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
+#include "platform/window_thread_mark.h"
 #include "screens/recent/recent_missions.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/window_thread/held_openings_watchdog.h"
+#include "tests/window_thread/window_thread_watch.h"
 
 namespace {
 
@@ -356,9 +360,18 @@ TEST(RecentSection, ReadingTwiceRebuildsTheList) {
 
 class RecentStoreTest : public ::testing::Test {
 protected:
+    // The entries' files of each test go under its own home, where the strict mode watches the frame's
+    // part of the store (RefreshOnWindowThread).
+    tavrin::platform::testing::ScratchHome home{"tavrin_recent_store"};
     void SetUp() override { UnregisterLauncherSettings(); }
     void TearDown() override { UnregisterLauncherSettings(); }
 };
+
+// The refresh as the launcher's frame makes it: with the window's mark up.
+void RefreshOnWindowThread(const LauncherState& state, bool force, double nowSeconds) {
+    const tavrin::platform::OwnCodeOnWindowThread mark;
+    RefreshRecentAvailabilityAt(state, force, nowSeconds);
+}
 
 TEST_F(RecentStoreTest, UpdatersWriteOnlyIntoTheCurrentEntry) {
     LauncherState state = Fresh();
@@ -585,35 +598,56 @@ TEST(RecentSection, NoEntryTakesLinesOfAnother) {
 }
 
 TEST_F(RecentStoreTest, AvailabilityFollowsFilesAndTemplates) {
-    const std::filesystem::path folder =
-        std::filesystem::path(TAVRIN_BINARY_DIR) / "test-recent-availability";
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path& folder = home.Path();
     const std::string present = (folder / "present.json").string();
     std::ofstream(present) << "{}";
     const std::string missing = (folder / "missing.json").string();
     std::filesystem::remove(missing);
 
+    const std::string savedGone = (folder / "gone.session.json").string();
+    std::filesystem::remove(savedGone);
+    const std::string saved = (folder / "saved.session.json").string();
+    std::ofstream(saved) << "{}";
+
     LauncherState state = Fresh();
+    AddRecentByKey(state, "earth-moon", 1);
+    std::strcpy(state.entries[0].sessionPath, savedGone.c_str());
+    AddRecentByKey(state, "earth-orbit", 1);
+    std::strcpy(state.entries[0].sessionPath, saved.c_str());
     AddRecentByKey(state, "no-such-template", 1);
     AddRecentByPath(state, missing.c_str(), "m", "", 1, 1);
     AddRecentByKey(state, tavrin::mission::ScenarioTemplates()[0].id, 1);
     AddRecentByPath(state, present.c_str(), "p", "", 1, 1);
-    RefreshRecentAvailabilityAt(state, true, 10.0);
+    RefreshOnWindowThread(state, true, 10.0);
     const bool* available = GetRecentStore().available;
+    const bool* checking = GetRecentStore().checking;
     EXPECT_FALSE(available[0]) << "a file counted as there before the look beside the frame landed";
+    EXPECT_TRUE(checking[0]);
     EXPECT_TRUE(available[1]);   // a known template needs no look
+    EXPECT_FALSE(checking[1]);
+    // A template with a saved state is neither offered afresh nor as gone while its look is on its way.
+    EXPECT_FALSE(available[4]) << "a template with a saved state was offered before the look at it landed";
+    EXPECT_TRUE(checking[4]);
+    EXPECT_TRUE(checking[5]);
     WaitForRecentFilesLook(state);
     EXPECT_TRUE(available[0]);   // present file
     EXPECT_TRUE(available[1]);   // known template
     EXPECT_FALSE(available[2]);  // missing file
     EXPECT_FALSE(available[3]);  // unknown template
-    EXPECT_FALSE(available[4]);  // beyond the list
+    EXPECT_TRUE(available[4]);   // its saved state there
+    EXPECT_TRUE(available[5]);   // its saved state gone: it can start afresh
+    EXPECT_TRUE(RecentSessionLost(state.entries[5]));
+    EXPECT_FALSE(RecentSessionLost(state.entries[4]));
+    EXPECT_FALSE(available[6]);  // beyond the list
+    for (int32_t i = 0; i < kMaxRecentMissions; ++i) EXPECT_FALSE(checking[i]) << i;
+    RemoveRecentMission(state, 5);
+    RemoveRecentMission(state, 4);
 
     // The answers are held by path: an entry added in front moves the others, and each keeps its own.
     const std::string added = (folder / "added.json").string();
     std::ofstream(added) << "{}";
     AddRecentByPath(state, added.c_str(), "a", "", 1, 2);
-    RefreshRecentAvailabilityAt(state, false, 10.2);
+    RefreshOnWindowThread(state, false, 10.2);
     EXPECT_FALSE(available[0]) << "the new entry's file has not been looked at yet";
     EXPECT_TRUE(available[1]) << "the present file's answer did not move with its entry";
     EXPECT_FALSE(available[3]);  // the missing file, moved down too
@@ -621,10 +655,27 @@ TEST_F(RecentStoreTest, AvailabilityFollowsFilesAndTemplates) {
 
     // The refresh answers from the last look: a file gone since counts as there until a look sees it.
     std::filesystem::remove(present);
-    RefreshRecentAvailabilityAt(state, false, 10.5);
+    RefreshOnWindowThread(state, false, 10.5);
     EXPECT_TRUE(GetRecentStore().available[0]);
     WaitForRecentFilesLook(state);
     EXPECT_FALSE(GetRecentStore().available[0]);
+
+    // A home that stops answering: the look sent waits on the disk, and the refreshes of the seconds
+    // after it send no second look over it, nor wait for it: the launcher draws on.
+    std::ofstream(present) << "{}";
+    {
+        const tavrin::testing::OpeningsLetGoAtEnd letGo;
+        tavrin::testing::HoldOpeningsUnder(folder.c_str());
+        const tavrin::testing::LetGoAtHeldOpenings watchdog(2);
+        RefreshOnWindowThread(state, false, 20.0);
+        ASSERT_TRUE(tavrin::testing::WaitForAHeldOpening()) << "no look was sent";
+        for (const double now : {21.5, 23.0}) RefreshOnWindowThread(state, false, now);
+        EXPECT_FALSE(watchdog.LetGo()) << "a second look was sent over the one the disk holds, and the frame waited for it";
+        EXPECT_FALSE(GetRecentStore().available[0]) << "counted as there before the look landed";
+        EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "a refresh would have waited on the disk";
+    }
+    WaitForRecentFilesLook(state);
+    EXPECT_TRUE(GetRecentStore().available[0]);
 }
 
 // A scenario shared by someone else can carry any bytes in its name and description. Written
@@ -763,7 +814,7 @@ TEST_F(RecentStoreTest, AFifoInTheListIsAnsweredAtOnce) {
         RefreshRecentAvailabilityAt(state, true, 1.0);
         WaitForRecentFilesLook(state);
         return RecentReportCanOpen(state.entries[0].reportPath) || RecentSessionIsThere(state.entries[0]) ||
-               RecentReportSeenOpenable(state.entries[0].reportPath) || RecentSessionSeen(state.entries[0]) ||
+               LookedAtRecentReport(state.entries[0].reportPath) == RecentFileLook_There || RecentFileSeen(state.entries[0].sessionPath) ||
                GetRecentStore().available[0];
     });
     // A generous wait: the answer needs no I/O at all. Should it hang, a writer releases it.

@@ -22,10 +22,11 @@
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_frame.h"
 #include "screens/composer/composer_texts.h"
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
 #include "tests/platform/require_display.h"
+#include "tests/platform/stand_in_chooser.h"
 #include "tests/render/gl_test_context.h"
 #include "tests/screens/composer_test_support.h"
 #include "tests/ui/drawn_glyphs.h"
@@ -295,15 +296,7 @@ TEST_F(ScreenTexts, TleImportNoticeStaysAboveItsButton) {
 // on the card). The launcher stays, its status line says NOT IMPORTED with the sentence, and the card
 // says the whole sentence above its button, not cut at its last line nor left to scroll.
 TEST_F(ScreenTexts, AFailedTleImportIsSaidWholeOnTheCardAndTheStatusLine) {
-    class AnswerDialogs final : public platform::FileDialogs {
-    public:
-        std::string answer;
-        bool Choose(const platform::FileDialogRequest&, std::string& path) override {
-            path = answer;
-            return true;
-        }
-    } dialogs;
-    platform::SetFileDialogs(&dialogs);
+    platform::testing::StandInChooser chooser;
     struct Case {
         const char* name;
         const char* text;
@@ -319,8 +312,8 @@ TEST_F(ScreenTexts, AFailedTleImportIsSaidWholeOnTheCardAndTheStatusLine) {
     };
     const ui::UiFontSet& fonts = ui::GetUiFonts();
     for (const Case& c : kCases) {
-        dialogs.answer = (folder / (std::string(c.name) + ".tle")).string();
-        std::ofstream(dialogs.answer) << c.text;
+        const std::filesystem::path file = folder / (std::string(c.name) + ".tle");
+        std::ofstream(file) << c.text;
         for (const WindowSize& size : kSizes) {
             SCOPED_TRACE(std::string(c.name) + ", " + size.name);
             WelcomeLauncher welcome;
@@ -351,12 +344,16 @@ TEST_F(ScreenTexts, AFailedTleImportIsSaidWholeOnTheCardAndTheStatusLine) {
             };
             const float clickAt = findButton();
             ASSERT_GE(clickAt, 0.0f) << "IMPORT A TLE... was not found on the card";
+            chooser.Choose(file);
             ImGui::GetIO().AddMouseButtonEvent(0, true);
             Frame(size.size, {x, clickAt + 4.0f}, draw);
             ImGui::GetIO().AddMouseButtonEvent(0, false);
             Frame(size.size, {x, clickAt + 4.0f}, draw);
-            // The file is read beside the frame: the frame after its read takes it in (or the click's own
-            // frame, when the read finished within it).
+            // The file is chosen beside the frame, then read there: the frame after the chooser's answer
+            // starts the read, and the frame after the read takes it in (or the frame that started it,
+            // when the read finished within it).
+            platform::WaitForFileChooser(welcome.screen.chooser);
+            Frame(size.size, {x, clickAt + 4.0f}, draw);
             if (welcome.screen.tleImporting) {
                 platform::JoinRead(*welcome.screen.tleImporting);
                 Frame(size.size, {x, clickAt + 4.0f}, draw);
@@ -399,7 +396,6 @@ TEST_F(ScreenTexts, AFailedTleImportIsSaidWholeOnTheCardAndTheStatusLine) {
                 }
         }
     }
-    platform::SetFileDialogs(nullptr);
 }
 
 }  // namespace

@@ -43,13 +43,15 @@ TEST_F(TleImportBesideFrame, BothImportsReadTheFileBesideTheFrame) {
     fs::copy_file(std::string(TAVRIN_SOURCE_DIR) + "/tests/tle/last_set_without_line2.tle", other);
     const tavrin::testing::OpeningsLetGoAtEnd letGo;
 
-    // The launcher: IMPORT A TLE... clicked, the file chosen in the dialog, the disk holding it.
-    dialogs.answer = station.string();
+    // The launcher: IMPORT A TLE... clicked, the file chosen in the chooser, then the disk holding it.
+    chooser.Choose(station);
     Frame();
     const ImVec2 button = FindTopBarButton("##bar_import_tle");
     ASSERT_GE(button.x, 0.0f) << "IMPORT A TLE was not found";
-    tavrin::testing::HoldOpeningsUnder(folder.c_str());
     Click(button);
+    platform::WaitForFileChooser(screen.chooser);
+    tavrin::testing::HoldOpeningsUnder(folder.c_str());
+    Frame();  // takes the chooser's answer
     ASSERT_TRUE(screen.tleImporting) << "the import did not start a read beside the frame";
     ASSERT_TRUE(tavrin::testing::WaitForAHeldOpening()) << "the file was never opened beside the frame";
     for (int frame = 0; frame < 10; ++frame) Frame();
@@ -67,12 +69,14 @@ TEST_F(TleImportBesideFrame, BothImportsReadTheFileBesideTheFrame) {
     const int32_t craft = draft.selectedBody;
     ASSERT_GE(craft, 0);
     ComposerFrame();
-    dialogs.answer = other.string();
-    tavrin::testing::HoldOpeningsUnder(folder.c_str());
+    chooser.Choose(other);
     {
         const platform::OwnCodeOnWindowThread mark;  // the program's own code: the TLE form's button
         composer::ImportTleFileForBody(composer, craft);
     }
+    platform::WaitForFileChooser(composer.chooser);
+    tavrin::testing::HoldOpeningsUnder(folder.c_str());
+    ComposerFrame();  // takes the chooser's answer
     ASSERT_TRUE(composer.tleImporting) << "the import did not start a read beside the frame";
     ASSERT_TRUE(tavrin::testing::WaitForAHeldOpening()) << "the file was never opened beside the frame";
     for (int frame = 0; frame < 10; ++frame) ComposerFrame();

@@ -82,8 +82,8 @@ TEST_F(TleImportNotice, TheComposerSaysWhatTheImportLeftOut) {
         {"nothing left out", "tests/tle/iss_negative_drag.tle", {}, "composer-tle-no-notice.png"},
     };
     for (const Case& c : kCases) {
-        // The launcher: IMPORT A TLE... in the top bar, the file chosen in the dialog.
-        dialogs.answer = std::string(TAVRIN_SOURCE_DIR) + "/" + c.file;
+        // The launcher: IMPORT A TLE... in the top bar, the file chosen in the chooser.
+        chooser.Choose(std::string(TAVRIN_SOURCE_DIR) + "/" + c.file);
         Frame();
         const ImVec2 button = FindTopBarButton("##bar_import_tle");
         ASSERT_GE(button.x, 0.0f) << c.name << ": IMPORT A TLE was not found";

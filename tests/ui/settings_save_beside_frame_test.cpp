@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -32,6 +33,7 @@
 #include "platform/atomic_target.h"
 #include "platform/child_process.h"
 #include "platform/file_lock.h"
+#include "tests/platform/another_user.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/ui/read_back.h"
@@ -406,6 +408,22 @@ TEST(SettingsSaveBesideFrame, ASaveThatKeepsLosingTheRaceIsTriedAgainAtALaterFra
 // minutes ago), so the window ends within one bound from the engineer's word, not within two; unless the
 // engineer quit without waiting for those writes: the settings then have a short bound of their own, and
 // the end says so. The figure it says is the time that passed since the bound began, not the bound.
+// The program's own clock of the window's end, read as the steady clock, its first reading kept: where
+// the end began, as the program saw it.
+double g_endClockFirst = 0.0;
+double ReadEndClock() {
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (g_endClockFirst == 0.0) g_endClockFirst = now;
+    return now;
+}
+struct EndClockRead {
+    EndClockRead() {
+        g_endClockFirst = 0.0;
+        SetSettingsEndClock({ReadEndClock, nullptr});
+    }
+    ~EndClockRead() { SetSettingsEndClock({}); }
+};
+
 TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
     using tavrin::platform::testing::kHangSeconds;
     // writtenAfter: 1 when the save left finishes on its own once the disk answers, 0 when it cannot, -1
@@ -450,7 +468,17 @@ TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
         const int mergedBefore = g_takenIn;
         ::testing::internal::CaptureStderr();
         const auto endBegan = std::chrono::steady_clock::now();
-        SaveSettingsFileNow();
+        {
+            const EndClockRead endClock;
+            SaveSettingsFileNow();
+            // A bound no word began runs from the end's own start, as the program's clock of the end read
+            // it: the frames before it took what the machine gave them, and count for nothing.
+            if (!row.boundSpent && !row.alone) {
+                ASSERT_GT(g_endClockFirst, 0.0) << "the end never read its clock";
+                boundFrom = std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(g_endClockFirst)));
+            }
+        }
         const double endSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - endBegan).count();
         const std::string said = ::testing::internal::GetCapturedStderr();
         const bool textMade = g_takenIn > mergedBefore;
@@ -461,8 +489,8 @@ TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
         EXPECT_FALSE(g_flushGaveUp.load()) << "the window's end waited for the flush";
         // The figure said is the time that passed since the bound began, as this clock saw it around the end
         // (rounded to a tenth of a second below ten, to a whole second above), not the bound.
-        const double passedAtStart = std::chrono::duration<double>(endBegan - boundFrom).count();
-        const double passedAtEnd = passedAtStart + endSeconds;
+        const double passedAtStart = std::max(0.0, std::chrono::duration<double>(endBegan - boundFrom).count());
+        const double passedAtEnd = std::chrono::duration<double>(endBegan - boundFrom).count() + endSeconds;
         const std::string lead = "may not be saved: the disk had not finished the save ";
         const size_t at = said.find(lead);
         ASSERT_NE(at, std::string::npos) << said;
@@ -596,31 +624,62 @@ TEST(SettingsSaveBesideFrame, TheNextSaveRemovesTheTemporaryFileAKilledSaveLeft)
 
 }  // namespace
 
-// A save that fails says what stands as its writer saw it: the previous file when one stood there, and
-// none when none did (a fresh home whose disk fails every flush); the disk afterwards holds what it said.
+// A save that fails says what stands as its writer saw it: the previous file when one stood there, none
+// when none did (a fresh home whose disk fails every flush), and that it cannot tell when its look at the
+// file failed (a settings folder the user may not enter); the disk afterwards holds what it said. The
+// last row runs as a user other than root, whom no folder's mode stops.
 namespace {
 int FailEveryFlush(const std::string&, int) { return EIO; }
 }  // namespace
 
 TEST(SettingsSaveBesideFrame, AFailedSaveSaysWhatStandsAsItsWriterSawIt) {
-    const struct { const char* name; bool before; const char* said; } kRows[] = {
-        {"the settings file there before, its save failing", true, "could not be written; the previous one is kept."},
-        {"the settings file absent before, its save failing", false,
+    const struct { const char* name; bool before; bool folderClosed; const char* said; } kRows[] = {
+        {"the settings file there before, its save failing", true, false, "could not be written; the previous one is kept."},
+        {"the settings file absent before, its save failing", false, false,
          "could not be written; there was none there before, and none is there now."},
+        {"a settings folder that may not be entered", true, true,
+         "could not be written; whether a file stands there cannot be told: it could not be looked at."},
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.name);
         SaveRoad road;
         if (!row.before) fs::remove(road.path);
         const std::string before = ReadAll(road.path);
-        tavrin::platform::SetFileSyncObserver(FailEveryFlush);
         g_savedValue = 7;
-        ::testing::internal::CaptureStderr();
-        SaveSettingsFileNow();
-        const std::string said = ::testing::internal::GetCapturedStderr();
-        tavrin::platform::SetFileSyncObserver(nullptr);
+        std::string said, unsaved;
+        if (row.folderClosed) {
+            // Reached by anyone, entered by no one but root: what stands in it cannot be looked at.
+            fs::permissions(road.folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+            const fs::path closed = road.folder / "closed";
+            fs::create_directories(closed);
+            const fs::path file = closed / "tavrin_workspace.ini";
+            std::ofstream(file, std::ios::binary) << "[TavrinTest][Data]\nValue=1\n\n";
+            fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                        fs::perms::others_read);
+            const std::string both = tavrin::platform::testing::SaidByAnotherUser([&] {
+                ::testing::internal::CaptureStderr();
+                UseSettingsFile(file.string(), kShared);
+                SaveSettingsFileNow();
+                return ::testing::internal::GetCapturedStderr() + "\n--\n" + UnsavedSettingsSentence();
+            });
+            fs::permissions(closed, fs::perms::owner_all);
+            const size_t cut = both.find("\n--\n");
+            ASSERT_NE(cut, std::string::npos) << both;
+            said = both.substr(0, cut);
+            unsaved = both.substr(cut + 4);
+            EXPECT_EQ(said.find("the previous one is kept"), std::string::npos) << said;
+            EXPECT_EQ(ReadAll(file), "[TavrinTest][Data]\nValue=1\n\n");
+            fs::remove_all(closed);
+        } else {
+            tavrin::platform::SetFileSyncObserver(FailEveryFlush);
+            ::testing::internal::CaptureStderr();
+            SaveSettingsFileNow();
+            said = ::testing::internal::GetCapturedStderr();
+            unsaved = UnsavedSettingsSentence();
+            tavrin::platform::SetFileSyncObserver(nullptr);
+        }
         EXPECT_NE(said.find(row.said), std::string::npos) << said;
-        EXPECT_NE(UnsavedSettingsSentence().find(row.said), std::string::npos) << UnsavedSettingsSentence();
+        EXPECT_NE(unsaved.find(row.said), std::string::npos) << unsaved;
         EXPECT_EQ(fs::exists(road.path), row.before);
         EXPECT_EQ(ReadAll(road.path), before);
         EXPECT_EQ(road.LeftBehind(), "");

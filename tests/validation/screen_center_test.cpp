@@ -8,15 +8,19 @@
 #include <fstream>
 #include <cctype>
 
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
 #include "platform/folders.h"
 #include "platform/window_thread_mark.h"
 #include "tests/platform/bounded_wait.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/platform/stand_in_chooser.h"
+#include "tests/window_thread/on_window_thread.h"
 #include "validation/screen/start_page.h"
 #include "validation/screen/validation_center.h"
 #include "validation/screen/validation_exports.h"
 
 using namespace tavrin::validation;
+using tavrin::testing::OnWindowThread;
 namespace fs = std::filesystem;
 
 namespace {
@@ -174,82 +178,77 @@ TEST(ValidationStartPage, StepCardsByImportKind) {
 
 namespace {
 
-// Stands in for the desktop's save dialog: records the request and answers with `answer`.
-struct RecordingDialogs final : tavrin::platform::FileDialogs {
-    tavrin::platform::FileDialogRequest last{};
-    int calls = 0;
-    std::string answer;
-    bool Choose(const tavrin::platform::FileDialogRequest& request, std::string& path) override {
-        last = request;
-        ++calls;
-        if (answer.empty()) return false;
-        path = answer;
-        return true;
-    }
-};
-
-struct DialogsInstalled {
-    explicit DialogsInstalled(RecordingDialogs& dialogs) { tavrin::platform::SetFileDialogs(&dialogs); }
-    ~DialogsInstalled() { tavrin::platform::SetFileDialogs(nullptr); }
-};
+// The chooser's answer taken as the page's next frame takes it, once it has come.
+void TakeAnswer(ValidationSession& session) {
+    tavrin::platform::WaitForFileChooser(session.chooser);
+    const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's own code: the page's frame
+    EXPECT_TRUE(TakeValidationChooser(session));
+}
 
 }  // namespace
 
 TEST(ValidationExports, ProposalWriteCancelAndFailure) {
-    RecordingDialogs dialogs;
-    DialogsInstalled installed(dialogs);
+    // The reports go under the test's own home, where the strict mode watches the page's exports.
+    const tavrin::platform::testing::ScratchHome home("tavrin_vc_export");
+    tavrin::platform::testing::StandInChooser chooser;
     ValidationSession session;
     session.objectName = "ISS (ZARYA)";
     session.benchmark.ok = true;
     session.benchmark.rows.push_back({60.0, 1.0, 2.0, 3.0, 3.7416573867739413});
     session.exportMessage = "earlier message";
 
-    // The dialog starts in the report's documents folder once that folder's name is known (found beside
-    // the frame: the test may wait for it). It is asked for on the window's thread, strict mode on.
-    fs::path reports;
-    ASSERT_TRUE(tavrin::platform::testing::WaitUntil(
-        [&] { return tavrin::platform::KnownDocumentsFolder(tavrin::platform::kValidationReportsFolder, reports); },
-        tavrin::platform::testing::kHangSeconds));
+    // The chooser starts in the report's documents folder, made by the chooser's thread. It is asked for
+    // on the window's thread, strict mode on.
+    chooser.Cancel();
     {
         const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's own code: the page's click
         ExportPageCsv(nullptr, session, 2);  // the visualisation page exports the benchmark; cancelled here
     }
-    ASSERT_EQ(dialogs.calls, 1);
-    EXPECT_EQ(dialogs.last.title, "Export Benchmark Report");
-    EXPECT_TRUE(dialogs.last.save);
-    EXPECT_EQ(dialogs.last.defaultExtension, "csv");
-    EXPECT_TRUE(MatchesStamped(dialogs.last.defaultFileName, "ISS__ZARYA__benchmark_", ".csv"))
-        << dialogs.last.defaultFileName;
-    EXPECT_EQ(fs::path(dialogs.last.initialFolder), reports);
+    TakeAnswer(session);
+    const fs::path reports = tavrin::platform::DocumentsFolderName(tavrin::platform::kValidationReportsFolder);
+    ASSERT_EQ(chooser.Starts(), 1);
+    EXPECT_EQ(chooser.AskedValue(0, "--title="), "Export Benchmark Report");
+    EXPECT_EQ(chooser.Asked(0)[1], "--save");
+    const fs::path offered = chooser.AskedValue(0, "--filename=");
+    EXPECT_TRUE(MatchesStamped(offered.filename().string(), "ISS__ZARYA__benchmark_", ".csv")) << offered;
+    EXPECT_EQ(offered.parent_path(), reports);
+    EXPECT_TRUE(fs::is_directory(reports)) << "the folder the chooser starts in was not made";
     EXPECT_EQ(session.exportMessage, "earlier message");  // cancelling changes nothing
 
-    const fs::path folder = fs::temp_directory_path() / ("tavrin_vc_export_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    dialogs.answer = (folder / "bench.csv").string();
-    ExportPageCsv(nullptr, session, 0);
+    const fs::path& folder = home.Path();
+    chooser.Choose(folder / "bench.csv");
+    OnWindowThread([&] { ExportPageCsv(nullptr, session, 0); });
+    EXPECT_EQ(session.exportMessage, "earlier message") << "the export was written before its file was chosen";
+    TakeAnswer(session);
     // Written beside the frame, said once it lands.
     EXPECT_EQ(session.exportMessage, "Writing \"bench.csv\"\xE2\x80\xA6");
     tavrin::platform::WaitForExport(session.exporter);
-    LandValidationExport(session);
-    EXPECT_EQ(session.exportMessage, "Exported \"" + dialogs.answer + "\"");
-    std::ifstream written(dialogs.answer);
+    OnWindowThread([&] { LandValidationExport(session); });
+    EXPECT_EQ(session.exportMessage, "Exported \"" + (folder / "bench.csv").string() + "\"");
+    std::ifstream written(folder / "bench.csv");
     std::string header;
     EXPECT_TRUE(std::getline(written, header));
     EXPECT_FALSE(header.empty());
 
-    dialogs.answer = (folder / "missing" / "x.csv").string();
-    ExportVettingCsv(nullptr, session);
+    // A folder that cannot be made (a file stands in its way): the writer's sentence.
+    chooser.Choose(folder / "bench.csv" / "x.csv");
+    OnWindowThread([&] { ExportVettingCsv(nullptr, session); });
+    TakeAnswer(session);
     tavrin::platform::WaitForExport(session.exporter);
-    LandValidationExport(session);
-    EXPECT_EQ(dialogs.last.title, "Export Excluded Epochs");
+    OnWindowThread([&] { LandValidationExport(session); });
+    EXPECT_EQ(chooser.AskedValue(2, "--title="), "Export Excluded Epochs");
     EXPECT_EQ(session.exportMessage.rfind("Export failed: ", 0), 0u) << session.exportMessage;
 
-    dialogs.answer.clear();
-    ExportPageCsv(nullptr, session, 3);
-    EXPECT_EQ(dialogs.last.title, "Export the Check-Case Run");
-    EXPECT_TRUE(MatchesStamped(dialogs.last.defaultFileName, "NASA_check_case_09_tavrin_", ".csv"));
-    ExportPageCsv(nullptr, session, 1);
-    EXPECT_EQ(dialogs.last.title, "Export Forward Prediction Report");
-    EXPECT_TRUE(MatchesStamped(dialogs.last.defaultFileName, "ISS__ZARYA__forward_prediction_", ".csv"));
-    fs::remove_all(folder);
+    chooser.Cancel();
+    chooser.Cancel();
+    OnWindowThread([&] { ExportPageCsv(nullptr, session, 3); });
+    TakeAnswer(session);
+    EXPECT_EQ(chooser.AskedValue(3, "--title="), "Export the Check-Case Run");
+    EXPECT_TRUE(MatchesStamped(fs::path(chooser.AskedValue(3, "--filename=")).filename().string(),
+                               "NASA_check_case_09_tavrin_", ".csv"));
+    OnWindowThread([&] { ExportPageCsv(nullptr, session, 1); });
+    TakeAnswer(session);
+    EXPECT_EQ(chooser.AskedValue(4, "--title="), "Export Forward Prediction Report");
+    EXPECT_TRUE(MatchesStamped(fs::path(chooser.AskedValue(4, "--filename=")).filename().string(),
+                               "ISS__ZARYA__forward_prediction_", ".csv"));
 }

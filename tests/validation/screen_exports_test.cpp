@@ -17,10 +17,11 @@
 #include <thread>
 
 #include "platform/atomic_target.h"
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
 #include "platform/window_thread_mark.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
+#include "tests/platform/stand_in_chooser.h"
 #include "ui/fonts.h"
 #include "validation/screen/validation_center.h"
 #include "tests/validation/headless_center.h"
@@ -30,14 +31,6 @@ using namespace tavrin::validation;
 using tavrin::platform::testing::kHangSeconds;
 
 namespace {
-
-struct Answer final : tavrin::platform::FileDialogs {
-    std::string path;
-    bool Choose(const tavrin::platform::FileDialogRequest&, std::string& chosen) override {
-        chosen = path;
-        return true;
-    }
-};
 
 // A disk that holds every flush of a file under `folder` (on a thread beside the frame) until let go.
 struct Hold {
@@ -89,19 +82,24 @@ TEST(ValidationExportsBesideFrame, TheCsvIsWrittenBesideThePagesFrames) {
     ASSERT_TRUE(BenchmarkImportedTle(session)) << session.status;
     session.page = 0;
     page.Frame(session);
-    Answer answer;
-    tavrin::platform::SetFileDialogs(&answer);
+    tavrin::platform::testing::StandInChooser chooser;
     g_hold.folder = home.Path().string();
     tavrin::platform::SetFileSyncObserver(HoldFlush);
 
     for (const bool held : {false, true}) {
         SCOPED_TRACE(held ? "held" : "answering");
         const std::filesystem::path path = home.Path() / (held ? "held.csv" : "bench.csv");
-        answer.path = path.string();
+        chooser.Choose(path);
         SetHeld(held);
         {
             const tavrin::platform::OwnCodeOnWindowThread mark;  // the page's EXPORT CSV
             ExportPageCsv(nullptr, session, session.page);
+        }
+        // The page's frame after the chooser answered starts the write: its first part, taking the answer.
+        tavrin::platform::WaitForFileChooser(session.chooser);
+        {
+            const tavrin::platform::OwnCodeOnWindowThread mark;
+            EXPECT_TRUE(TakeValidationChooser(session));
         }
         EXPECT_EQ(session.exportMessage, "Writing \"" + path.filename().string() + "\"\xE2\x80\xA6");
         int frames = 0;
@@ -133,5 +131,4 @@ TEST(ValidationExportsBesideFrame, TheCsvIsWrittenBesideThePagesFrames) {
     }
     EXPECT_FALSE(g_hold.onWindowThread.load()) << "the page's frame flushed the file";
     tavrin::platform::SetFileSyncObserver(nullptr);
-    tavrin::platform::SetFileDialogs(nullptr);
 }

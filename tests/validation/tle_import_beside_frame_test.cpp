@@ -1,7 +1,8 @@
 // A TLE file in the engineer's home, imported through the Validation Center's IMPORT A TLE while the
-// home's disk does not answer: the page draws on with the results of the file before, the file lands
-// in the frame after its read once the disk answers, and the strict mode of the test builds fails the
-// test at any file call the window's thread makes in the home.
+// home's disk does not answer: the chooser's look at the chosen file, then the file's read, wait on the
+// disk beside the frame while the page draws on with the results of the file before; the file lands in
+// the frame after its read once the disk answers, and the strict mode of the test builds fails the test
+// at any file call the window's thread makes in the home.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,11 +11,12 @@
 #include <imgui.h>
 #include <implot.h>
 
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
 #include "platform/window_thread_mark.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/validation/headless_center.h"
 #include "tests/platform/scoped_environment.h"
+#include "tests/platform/stand_in_chooser.h"
 #include "tests/window_thread/window_thread_watch.h"
 #include "ui/fonts.h"
 #include "validation/screen/validation_center.h"
@@ -24,25 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Answers every open dialog with `answer`.
-struct CenterImportDialogs final : platform::FileDialogs {
-    std::string answer;
-    bool Choose(const platform::FileDialogRequest&, std::string& path) override {
-        path = answer;
-        return !answer.empty();
-    }
-};
-
-// The Center's page headless, the dialogs answered by the test, and the disk let go whatever way the
+// The Center's page headless, the chooser answered by the test, and the disk let go whatever way the
 // test ends.
 class CenterImportScreen : public testing::HeadlessCenter {
 public:
-    CenterImportDialogs dialogs;
-    CenterImportScreen() { platform::SetFileDialogs(&dialogs); }
-    ~CenterImportScreen() {
-        tavrin::testing::HoldOpeningsUnder(nullptr);
-        platform::SetFileDialogs(nullptr);
-    }
+    platform::testing::StandInChooser chooser;
+    ~CenterImportScreen() { tavrin::testing::HoldOpeningsUnder(nullptr); }
 };
 
 TEST(ValidationTleImportBesideFrame, TheChosenFileIsReadBesideTheFrame) {
@@ -62,16 +51,25 @@ TEST(ValidationTleImportBesideFrame, TheChosenFileIsReadBesideTheFrame) {
     ASSERT_TRUE(BenchmarkImportedTle(session)) << session.status;
     screen.Frame(session);
 
-    // IMPORT ANOTHER TLE..., the file chosen in the dialog, the disk holding it.
-    screen.dialogs.answer = history.string();
+    // IMPORT ANOTHER TLE..., the file chosen in the chooser, the disk holding the chooser's look at it.
+    screen.chooser.Choose(history);
     tavrin::testing::HoldOpeningsUnder(folder.c_str());
     {
         const platform::OwnCodeOnWindowThread mark;  // the program's own code: the bar's button
         ImportTleWithDialog(nullptr, session);
     }
+    ASSERT_TRUE(tavrin::testing::WaitForAHeldOpening()) << "the chosen file was never looked at beside the frame";
+    for (int frame = 0; frame < 10; ++frame) screen.Frame(session);
+    EXPECT_TRUE(platform::FileChooserUp(session.chooser));
+    EXPECT_TRUE(session.benchmarkOk) << "the page let go of its results before the file was chosen";
+
+    // The chooser answers; the file's read, held by the disk in turn, starts in the frame after.
+    tavrin::testing::HoldOpeningsUnder(nullptr);
+    platform::WaitForFileChooser(session.chooser);
+    tavrin::testing::HoldOpeningsUnder(folder.c_str());
+    screen.Frame(session);
     ASSERT_TRUE(session.importing) << "the import did not start a read beside the frame";
-    ASSERT_TRUE(tavrin::testing::WaitForAHeldOpening())
-        << "the file was never opened beside the frame";
+    ASSERT_TRUE(tavrin::testing::WaitForAHeldOpening()) << "the file was never opened beside the frame";
     for (int frame = 0; frame < 10; ++frame) screen.Frame(session);
     EXPECT_TRUE(session.importing);
     EXPECT_TRUE(session.benchmarkOk) << "the page let go of its results before the file came";

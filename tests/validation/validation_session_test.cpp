@@ -7,8 +7,6 @@
 #include <fstream>
 
 #include "mission/real_world_missions.h"
-#include "platform/folders.h"
-#include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
 #include "validation/validation_csv.h"
 #include "validation/validation_session.h"
@@ -80,33 +78,17 @@ TEST(ValidationSession, ImportRoads) {
     EXPECT_EQ(session.status, "Could not load TLE file: failed to open TLE file: \"/nonexistent/zarya.txt\"");
 }
 
-// True when `path` is FOLDER/PREFIX + "YYYYmmdd_HHMMSS.csv" in the "Validation Reports" folder.
-bool IsReportPath(const std::string& path, const std::string& prefix) {
-    const fs::path p(path);
-    const std::string name = p.filename().string();
-    if (p.parent_path().filename() != "Validation Reports" || p.parent_path().parent_path().filename() != "Tavrin OVL")
-        return false;
+// True when `name` is PREFIX + "YYYYmmdd_HHMMSS.csv".
+bool IsReportName(const std::string& name, const std::string& prefix) {
     if (name.size() != prefix.size() + 19 || name.compare(0, prefix.size(), prefix) != 0) return false;
     for (size_t i = prefix.size(); i < prefix.size() + 15; ++i)
         if ((i == prefix.size() + 8) ? name[i] != '_' : !std::isdigit(static_cast<unsigned char>(name[i]))) return false;
     return name.compare(name.size() - 4, 4, ".csv") == 0;
 }
 
-TEST(ValidationSession, ReportPathKeepsLettersAndDigits) {
-    // The documents folder's name is found beside the frame (the test may wait for it); the report's
-    // folder is named only, and made by the report first written there.
-    const tavrin::platform::testing::ScratchFolder home("tavrin_report_path_home");
-    tavrin::platform::testing::ScopedEnvironment environment;
-    environment.Set("HOME", home.Path().string());
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) environment.Unset(name);
-    fs::path reports;
-    ASSERT_TRUE(tavrin::platform::testing::WaitUntil(
-        [&] { return tavrin::platform::KnownDocumentsFolder(tavrin::platform::kValidationReportsFolder, reports); },
-        tavrin::platform::testing::kHangSeconds));
-    EXPECT_TRUE(IsReportPath(ValidationReportPath("ISS (ZARYA)", "benchmark"), "ISS__ZARYA__benchmark_"));
-    EXPECT_TRUE(IsReportPath(ValidationReportPath("", ""), "object_report_"));
-    EXPECT_EQ(fs::path(ValidationReportPath("x", "y")).parent_path(), reports);
-    EXPECT_FALSE(fs::exists(home.Path() / "Documents")) << "naming the report made its folder";
+TEST(ValidationSession, ReportNameKeepsLettersAndDigits) {
+    EXPECT_TRUE(IsReportName(ValidationReportName("ISS (ZARYA)", "benchmark"), "ISS__ZARYA__benchmark_"));
+    EXPECT_TRUE(IsReportName(ValidationReportName("", ""), "object_report_"));
 }
 
 TEST(Sgp4Benchmark, BuiltInStationOverThreeDays) {

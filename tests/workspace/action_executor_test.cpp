@@ -1,6 +1,7 @@
 // The executor, action by action, on a built mission with a host that records what it is asked.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,10 @@
 #include "workspace/core/action_exports.h"
 #include "workspace/core/exit_prompt.h"
 #include "workspace/core/ui_state.h"
+#include "platform/window_thread_mark.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/window_thread/held_openings_watchdog.h"
+#include "tests/window_thread/window_thread_watch.h"
 
 using namespace tavrin;
 using namespace tavrin::workspace;
@@ -35,12 +40,15 @@ struct FakeHost {
     bool leaveAnswer = true;
     std::string scenarioToSave;  // the scenario file the last leave was asked to write
     bool runAnswer = true;
-    bool openAnswer = true;          // the desktop opened or showed the file written
     uint64_t plotted = 0;
     bool paused = false;
 };
 
 FakeHost& Host(void* user) { return *static_cast<FakeHost*>(user); }
+
+// Whether the desktop opens or shows a file written (asked beside the frame, on the export's thread,
+// where the host lends no pointer of its own).
+std::atomic<bool> g_desktopTakes{true};
 
 ActionHostCallbacks MakeCallbacks(FakeHost& host) {
     ActionHostCallbacks c{};
@@ -67,10 +75,13 @@ ActionHostCallbacks MakeCallbacks(FakeHost& host) {
         return std::string("<html>report</html>");
     };
     c.takePicture = [](void* u, const char* path) { Host(u).calls.push_back(std::string("picture ") + path); };
-    c.exportDone = [](void* u, int32_t kind, const char*, char* error, size_t size) {
+    c.showWritten = [](int32_t, const char*, char* error, size_t size) {
+        if (!g_desktopTakes) std::snprintf(error, size, "%s", "It could not be opened: The program \"xdg-open\" could not be started.");
+        return g_desktopTakes.load();
+    };
+    c.exportDone = [](void* u, int32_t kind, const char*, char*, size_t) {
         Host(u).calls.push_back("done " + std::to_string(kind));
-        if (!Host(u).openAnswer) std::snprintf(error, size, "%s", "It could not be opened: The program \"xdg-open\" could not be started.");
-        return Host(u).openAnswer;
+        return true;
     };
     c.leave = [](void* u, const char* scenarioPath, char* error, size_t size) {
         Host(u).calls.push_back(std::string("leave ") + (scenarioPath ? "with file" : "without file"));
@@ -101,13 +112,23 @@ struct ExecutorFixture : fixtures::MissionFixture {
 
     ExecutorFixture() : MissionFixture("earth-orbit") {}
 
+    // The frame's requests carried out, an export's write waited for, and the next frame's landing.
     void Run(std::initializer_list<ActionRequest> requests) {
+        Execute(requests);
+        Land();
+    }
+    // The executor as the workspace's frame runs it: the window's mark up, the strict mode watching.
+    void Execute(std::initializer_list<ActionRequest> requests) {
         ActionQueue queue;
         ResetActionQueue(queue);
         for (const ActionRequest& r : requests) PushActionRequest(queue, r);
+        const platform::OwnCodeOnWindowThread mark;
         ExecuteActionQueue(queue, targets, callbacks);
-        // An export is written beside the frame: the next frame after it lands says it.
+    }
+    // An export is written beside the frame: the next frame after it lands says it.
+    void Land() {
         platform::WaitForExport(exporter);
+        const platform::OwnCodeOnWindowThread mark;
         LandExport(targets, callbacks);
     }
 
@@ -375,15 +396,11 @@ TEST(ActionExecutor, Recording) {
     EXPECT_EQ(f.recording->rings[1].count, 5);
 }
 
+// The exports of each test go under its own home, where the strict mode watches the executor.
 class ExportFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-workspace-exports" /
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    std::filesystem::path folder;
+    platform::testing::ScratchHome home{"tavrin_workspace_exports"};
+    const std::filesystem::path& folder = home.Path();
 };
 
 TEST_F(ExportFolder, TelemetryAndReports) {
@@ -419,11 +436,11 @@ TEST_F(ExportFolder, TelemetryAndReports) {
     EXPECT_EQ(text, "<html>report</html>");
 
     // Written, but the desktop could not open it: the line says both, by the file's name.
-    f.host.openAnswer = false;
+    g_desktopTakes = false;
     f.Run({MakeActionRequest(ActionId_ExportMissionReport)});
+    g_desktopTakes = true;
     EXPECT_EQ(f.ui.statusKind, StatusKind_Failure);
     EXPECT_STREQ(f.ui.statusText, "Wrote \"report.html\". It could not be opened: The program \"xdg-open\" could not be started.");
-    f.host.openAnswer = true;
 
     // Without the print callback the PDF fails with its sentence.
     f.host.calls.clear();
@@ -432,16 +449,48 @@ TEST_F(ExportFolder, TelemetryAndReports) {
     EXPECT_EQ(f.ui.statusKind, StatusKind_Failure);
     EXPECT_STREQ(f.ui.statusText, "Export failed: PDF export is not available here.");
 
-    // A folder that does not exist: the writer's sentence after "Export failed: ".
+    // A folder not made yet is made by the writer, as every writer makes the folder it writes into.
     f.host.chosenPath = (folder / "missing" / "x.csv").string();
     f.Run({MakeActionRequest(ActionId_ExportConjunctionReport)});
+    EXPECT_EQ(f.ui.statusKind, StatusKind_Success) << f.ui.statusText;
+    EXPECT_TRUE(std::filesystem::is_regular_file(f.host.chosenPath));
+
+    // One that cannot be made (a file stands in its way): the writer's sentence after "Export failed: ".
+    std::ofstream(folder / "blocked") << "a file";
+    f.host.chosenPath = (folder / "blocked" / "x.csv").string();
+    f.Run({MakeActionRequest(ActionId_ExportConjunctionReport)});
     EXPECT_EQ(f.ui.statusKind, StatusKind_Failure);
-    EXPECT_STREQ(f.ui.statusText, "Export failed: The file could not be opened for writing. The folder does not exist.");
+    EXPECT_STREQ(f.ui.statusText, "Export failed: The file could not be opened for writing. A part of the path is not a folder.");
 
     // A cancelled dialog leaves the status line as it was.
     f.host.chooseAnswer = false;
     f.Run({MakeActionRequest(ActionId_ExportMissionReport), MakeActionRequest(ActionId_ExportTelemetry)});
-    EXPECT_STREQ(f.ui.statusText, "Export failed: The file could not be opened for writing. The folder does not exist.");
+    EXPECT_STREQ(f.ui.statusText, "Export failed: The file could not be opened for writing. A part of the path is not a folder.");
+}
+
+// A second export asked while the disk still holds the first is refused, said so, and asks for no file;
+// the first is not let go: once the disk answers it lands and is said.
+TEST_F(ExportFolder, ASecondExportWhileOneIsWrittenIsRefused) {
+    ExecutorFixture f;
+    const std::string first = (folder / "report.html").string(), second = (folder / "second.html").string();
+    f.host.chosenPath = first;
+    {
+        const tavrin::testing::OpeningsLetGoAtEnd letGo;
+        tavrin::testing::HoldOpeningsUnder(folder.c_str());
+        const tavrin::testing::LetGoAtHeldOpenings watchdog(2);
+        f.Execute({MakeActionRequest(ActionId_ExportMissionReport)});
+        ASSERT_TRUE(tavrin::testing::WaitForAHeldOpening()) << "the export never reached the disk";
+        f.host.chosenPath = second;
+        f.Execute({MakeActionRequest(ActionId_ExportMissionReport)});
+        EXPECT_FALSE(watchdog.LetGo()) << "the second export went ahead, and the frame waited for the first";
+        EXPECT_EQ(f.ui.statusKind, StatusKind_Failure);
+        EXPECT_STREQ(f.ui.statusText, "The export to \"report.html\" is still being written: ask again once it is done.");
+        EXPECT_EQ(Joined(f.host.calls), "choose 2, report 2");
+    }
+    f.Land();
+    EXPECT_EQ(std::string(f.ui.statusText), "Wrote \"" + first + "\"");
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_FALSE(std::filesystem::exists(second));
 }
 
 TEST_F(ExportFolder, Ephemeris) {

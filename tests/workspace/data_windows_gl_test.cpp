@@ -20,6 +20,7 @@
 #include "mission/templates.h"
 #include "tests/workspace/mission_fixture.h"
 #include "workspace/core/action_executor.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/workspace/workspace_gl_harness.h"
 #include "workspace/windows/data_window_style.h"
 #include "workspace/windows/plots_logic.h"
@@ -507,9 +508,9 @@ TEST_F(DataWindows, RunHistoryComparesAStaleRun) {
 // ends), its run history lists both windows' runs, each under a number of its own.
 TEST_F(DataWindows, RunHistoryListsTheRunsAnotherWindowKept) {
     FlownMissionWithRuns mission("earth-orbit-epoch", 60.0);
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("tavrin-history-merge-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
+    // The runs file under the test's own home, where the strict mode watches the window's frames.
+    const platform::testing::ScratchHome home("tavrin-history-merge");
+    const std::filesystem::path folder = home.Path() / "runs";
     mission.runs.persistent = true;
     mission.runs.runsFolder = folder.string();
     std::string message;
@@ -535,7 +536,6 @@ TEST_F(DataWindows, RunHistoryListsTheRunsAnotherWindowKept) {
     Maximise(mission, ToolWindow_IterationWorkflow);
     for (int i = 0; i < 3; ++i) Frame(mission);
     Capture("run_history_merged.png");
-    std::filesystem::remove_all(folder);
 }
 
 // The list pane's own window ("##runs_history" inside the maximised window), whose draw list holds

@@ -15,6 +15,7 @@
 #include "files/run_read.h"
 #include "files/run_store.h"
 #include "files/whole_file.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/workspace/workspace_gl_harness.h"
 #include "ui/kit_text.h"
 
@@ -36,11 +37,13 @@ struct FailedReads {
     FailedReads& operator=(const FailedReads&) = delete;
 };
 
-// A home folder of some 300 bytes (three names of 96 letters under the temporary folder) and the
-// program's runs folder under it, made; removed again with the record.
+// A home folder of some 300 bytes (three names of 96 letters under the temporary folder), HOME while the
+// record lives (where the strict mode watches the window's frames), and the program's runs folder under
+// it, made; removed again with the record.
 struct LongHome {
     std::filesystem::path home;
     std::filesystem::path runs;
+    platform::testing::ScopedEnvironment environment;
     LongHome() {
         const std::filesystem::path top =
             std::filesystem::temp_directory_path() / ("tavrin-long-home-" + std::to_string(::getpid()));
@@ -48,6 +51,9 @@ struct LongHome {
         runs = home / ".local/share/Tavrin OVL/runs/earth-orbit";
         std::filesystem::remove_all(top);
         std::filesystem::create_directories(runs);
+        environment.Set("HOME", home.string());
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"})
+            environment.Unset(name);
     }
     ~LongHome() {
         std::error_code ignored;

@@ -10,9 +10,10 @@
 #undef GLFW_INCLUDE_NONE
 #include <imgui.h>
 
-#include "platform/file_dialogs.h"
+#include "platform/file_chooser.h"
 #include "platform/folders.h"
 #include "platform/window_thread_mark.h"
+#include "ui/close_request.h"
 #include "ui/dev_switches.h"
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
@@ -138,11 +139,20 @@ void ClearValidationResults(ValidationSession& session) {
 
 void ImportTleWithDialog(GLFWwindow* window, ValidationSession& session) {
     const std::string folder = (platform::ExecutableFolder() / "data" / "tle").string();
-    std::string path;
-    if (!platform::ShowOpenFileDialog(window, "Import TLE", "TLE Files (*.tle, *.txt)", "*.tle;*.txt", folder.c_str(),
-                                      path))
-        return;
-    StartValidationTleImport(session, path);
+    platform::AskFileChooser(
+        session.chooser,
+        platform::OpenFileRequest(window, "Import TLE", "TLE Files (*.tle, *.txt)", "*.tle;*.txt", folder.c_str()),
+        ValidationChooser_Import);
+}
+
+bool TakeValidationChooser(ValidationSession& session) {
+    platform::FileChooserAnswer answer;
+    int32_t purpose = 0;
+    if (!platform::TakeFileChooserAnswer(session.chooser, answer, purpose)) return false;
+    if (purpose == ValidationChooser_Import && answer.chosen) StartValidationTleImport(session, answer.path);
+    if (purpose == ValidationChooser_Export && answer.chosen) StartChosenValidationExport(session, answer.path);
+    session.exportWaiting = nullptr;  // a cancelled export's writer and its copy are let go
+    return true;
 }
 
 void StartValidationTleImport(ValidationSession& session, const std::string& path) {
@@ -275,6 +285,7 @@ bool DrawValidationPage(GLFWwindow* window, ValidationSession& session) {
     menus.hideUnavailableMenus = false;
     menus.about = &session.about;
 
+    TakeValidationChooser(session);    // the chooser's answer, once it has come, starts its file's read or write
     TakeValidationTleImport(session);  // a TLE file read beside the frames lands once its read is done
     int32_t& page = session.page;
     const bool hasResults = ValidationHasResults(session);
@@ -348,13 +359,16 @@ bool RunValidationCenter(GLFWwindow* window, ValidationSession& session) {
     session.linkMessage.clear();
     if (ui::DevCaptureEnabled()) ApplyValidationDevRoute(ui::DevScreen(), session);
     bool leave = false;
-    while (!leave && !glfwWindowShouldClose(window)) {
-        ui::BeginUiFrame();
+    // Nothing the Center holds is work a close would lose: from any of its boxes it closes the window.
+    while (!leave && ui::AnswerCloseRequest(window, ui::CloseBox_None, false, nullptr) != ui::CloseMeaning_Close) {
+        ui::BeginUiFrame(&session.chooser);
         leave = DrawValidationPage(window, session);
         ui::EndUiFrame(window, "validation");
     }
-    // The Center is left, or the window is closing: a TLE file still on its way is no longer wanted, and
-    // the disk is never waited for.
+    // The Center is left, or the window is closing: a chooser still up is ended, a TLE file still on its
+    // way is no longer wanted, and the disk is never waited for.
+    platform::EndFileChooser(session.chooser);
+    session.exportWaiting = nullptr;
     platform::LeaveRead(session.importing);
     return leave;
 }

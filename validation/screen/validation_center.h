@@ -56,8 +56,12 @@ void ClearValidationResults(ValidationSession& session);
 // The frame's part for the web link the screen last opened: how it ended becomes linkMessage (empty
 // when it opened). Never waits.
 void TakeValidationLinkEnd(ValidationSession& session);
-// Asks for a TLE file (the window's open dialog) and starts its read; a cancelled dialog changes nothing.
+// Asks for a TLE file in the open chooser beside the frame; once it answers (TakeValidationChooser) the
+// file's read starts. A cancelled chooser changes nothing.
 void ImportTleWithDialog(GLFWwindow* window, ValidationSession& session);
+// The frame's part, before the page is drawn: the chooser's answer, once it has come, starts the TLE
+// file's read or the export's write; true when one came this frame.
+bool TakeValidationChooser(ValidationSession& session);
 // Starts reading a chosen TLE file beside the frame (the dialog's second half): the file may sit on a
 // disk that does not answer, and the window draws on meanwhile. A file still on its way from an earlier
 // import is let go: the newest choice is the one wanted.

@@ -1,9 +1,9 @@
-// The Validation Center's CSV exports: a save dialog proposing a generated name in the
+// The Validation Center's CSV exports: a save chooser beside the frame proposing a generated name in the
 // "Validation Reports" folder, the result's writer, and one sentence left in the session's export
-// message ("Exported <path>" or "Export failed: <reason>"). A cancelled dialog changes nothing. The file
-// is written beside the frame from a copy of the result: the message says it is being written
-// meanwhile, and the outcome once it lands (LandValidationExport, once a frame). An export asked while
-// another is on its way is refused, the message saying why.
+// message ("Exported <path>" or "Export failed: <reason>"). A cancelled chooser changes nothing. The file
+// is written beside the frame from a copy of the result taken when the export was asked: the message
+// says it is being written meanwhile, and the outcome once it lands (LandValidationExport, once a
+// frame). An export asked while another is on its way is refused, the message saying why.
 #pragma once
 #include <string>
 
@@ -13,14 +13,13 @@ struct GLFWwindow;
 
 namespace tavrin::validation {
 
-// The confirmed path, empty when the engineer cancelled.
-std::string ExportValidationCsv(GLFWwindow* window, const std::string& objectName, const std::string& reportName,
-                                const char* dialogTitle);
-
 void ExportBenchmarkCsv(GLFWwindow* window, ValidationSession& session);
 void ExportForwardPredictionCsv(GLFWwindow* window, ValidationSession& session);
 void ExportVettingCsv(GLFWwindow* window, ValidationSession& session);
 void ExportCheckCaseCsv(GLFWwindow* window, ValidationSession& session);
+
+// The chooser's answer for an export: its writer, waiting in the session, starts on `path`.
+void StartChosenValidationExport(ValidationSession& session, const std::string& path);
 
 // Once a frame: the export that landed leaves its outcome in the export message.
 void LandValidationExport(ValidationSession& session);

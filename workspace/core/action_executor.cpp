@@ -248,6 +248,15 @@ void ExecuteRequest(const ActionRequest& request, ActionTargets& targets, const 
 
 }  // namespace
 
+void ActOnChosenFile(ActionTargets& targets, const ActionHostCallbacks& host, int32_t fileKind, const std::string& path) {
+    if (targets.scene == nullptr) return;
+    if (fileKind == ExportFile_Scenario) {
+        if (LeaveWithScenario(targets, host, path)) Leave(targets);
+        return;
+    }
+    ExportToChosenFile(targets, host, fileKind, path);
+}
+
 void ResetPredictions(ActionTargets& targets) {
     if (targets.prediction != nullptr) engine::predict::ResetPrediction(*targets.prediction);
     if (targets.closestApproach != nullptr) engine::predict::ResetClosestApproach(*targets.closestApproach);

@@ -80,12 +80,15 @@ struct ActionHostCallbacks {
     void (*resetRun)(void* user);
     void (*setTimeScale)(void* user, double value);          // clamped to 0.125..32768 by the shell
     uint64_t (*plottedBody)(void* user);                     // the Plots window's body
-    // A save dialog for an ExportFileKind; false when cancelled. `path` takes the whole path chosen,
-    // however long: a cut path would name another file.
+    // The file for an ExportFileKind. True with `path` when it is known now (the whole path, however
+    // long: a cut path would name another file). False when it is not: none, or a save chooser was asked
+    // beside the frame, whose answer the shell hands to ActOnChosenFile at a later frame.
     bool (*chooseFile)(void* user, int32_t fileKind, std::string& path);
     std::string (*buildReport)(void* user, int32_t fileKind);  // HTML (2, 4) or closest-approach CSV (3)
-    // Runs beside the frame, with a null `user`: it keeps nothing of the host's.
-    bool (*printPdf)(void* user, const char* reportText, const char* path, char* error, size_t errorSize);
+    // Runs beside the frame, with a null `user`: it keeps nothing of the host's. The PDF is noted in
+    // `seen.file` as it is written, and the browser runs with `seen.child` as its stop.
+    bool (*printPdf)(void* user, const char* reportText, const char* path, char* error, size_t errorSize,
+                     platform::ExportSeen& seen);
     // Makes `context`'s functions hold what they read (the flights' numbers in the run history, for the
     // flights `recording` holds; the centre's track), so that a write beside the frame never reaches
     // the mission. Null: the functions are kept as they are.
@@ -118,6 +121,11 @@ enum DragProperty : int32_t {
 
 // Carries out the first `count` requests in order; nothing when the targets' scene is null.
 void ExecuteActionQueue(const ActionQueue& queue, ActionTargets& targets, const ActionHostCallbacks& host);
+
+// The second half of the request that asked for a file (an ExportFileKind) once the shell's chooser
+// chose `path`: the export written to it, the picture taken, or, for the scenario, the mission saved
+// and left (as the request's own first half does when the file is known at once).
+void ActOnChosenFile(ActionTargets& targets, const ActionHostCallbacks& host, int32_t fileKind, const std::string& path);
 
 // Sets one drag value of a physics body (non-finite or non-positive values become 0, the total
 // coefficient is the sum of the two parts), then resets the predictions. Nothing for an unknown body.

@@ -108,6 +108,11 @@ void ReportWritten(ActionTargets& targets, const ActionHostCallbacks& host, int3
 
 }  // namespace
 
+// The exports' second halves, once the file is known: each writes from what stands when it is called.
+static void WriteTelemetry(ActionTargets& targets, const ActionHostCallbacks& host, const std::string& path);
+static void WriteReport(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind, const std::string& path);
+static void WriteEphemeris(ActionTargets& targets, const ActionHostCallbacks& host, const std::string& path);
+
 void SetWrittenStatusLine(WorkspaceUiState& ui, const char* opening, const char* path, bool shown,
                           const char* whyNotShown) {
     const std::string written = path != nullptr ? path : "";
@@ -123,12 +128,13 @@ void SetWrittenStatusLine(WorkspaceUiState& ui, const char* opening, const char*
 }
 
 void StartExportWrite(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind, const char* opening,
-                      const std::string& path, std::function<platform::ExportWritten(const std::string&)> write) {
+                      const std::string& path, platform::ExportWrite write) {
     if (targets.exporter == nullptr) return;
     // The desktop is handed the file on the write's thread: it looks at the file, and starts a helper.
     const auto showWritten = host.showWritten;
-    auto writeThenShow = [write = std::move(write), showWritten, kind](const std::string& target) {
-        platform::ExportWritten written = write(target);
+    auto writeThenShow = [write = std::move(write), showWritten, kind](const std::string& target,
+                                                                       platform::ExportSeen& seen) {
+        platform::ExportWritten written = write(target, seen);
         if (!written.written || showWritten == nullptr) return written;
         char why[kExportErrorBytes] = {};
         written.shown = showWritten(kind, target.c_str(), why, sizeof why);
@@ -162,14 +168,19 @@ void ExportTelemetry(ActionTargets& targets, const ActionHostCallbacks& host) {
     }
     if (host.chooseFile == nullptr || !NoExportOnItsWay(targets)) return;
     std::string path;
-    if (!host.chooseFile(host.user, ExportFile_TelemetryCsv, path)) return;
+    if (host.chooseFile(host.user, ExportFile_TelemetryCsv, path)) WriteTelemetry(targets, host, path);
+}
+
+static void WriteTelemetry(ActionTargets& targets, const ActionHostCallbacks& host, const std::string& path) {
+    if (targets.recording == nullptr || !NoExportOnItsWay(targets)) return;
+    const int64_t total = TotalSamples(*targets.recording);
     const std::shared_ptr<RecordingCopy> copy = CopyForExport(targets, host);
     StartExportWrite(targets, host, ExportFile_TelemetryCsv, ("Exported " + std::to_string(total) + " rows to ").c_str(), path,
-                     [copy](const std::string& target) {
+                     [copy](const std::string& target, platform::ExportSeen& seen) {
                          char error[kExportErrorBytes] = {};
                          platform::ExportWritten written;
                          written.written = files::WriteTelemetryCsv(*copy->recording, target.c_str(), error,
-                                                                    sizeof error, &copy->context);
+                                                                    sizeof error, &copy->context, &seen.file);
                          written.failure = error;
                          return written;
                      });
@@ -178,7 +189,11 @@ void ExportTelemetry(ActionTargets& targets, const ActionHostCallbacks& host) {
 void ExportReport(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind) {
     if (host.buildReport == nullptr || host.chooseFile == nullptr || !NoExportOnItsWay(targets)) return;
     std::string path;
-    if (!host.chooseFile(host.user, kind, path)) return;
+    if (host.chooseFile(host.user, kind, path)) WriteReport(targets, host, kind, path);
+}
+
+static void WriteReport(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind, const std::string& path) {
+    if (host.buildReport == nullptr || !NoExportOnItsWay(targets)) return;
     std::string text = host.buildReport(host.user, kind);
     // The PDF's browser runs beside the frame with the host's printer, which keeps nothing of the host's.
     const auto printPdf = kind == ExportFile_PdfReport ? host.printPdf : nullptr;
@@ -186,11 +201,13 @@ void ExportReport(ActionTargets& targets, const ActionHostCallbacks& host, int32
         Report(targets, StatusKind_Failure, "Export failed: ", "PDF export is not available here.");
         return;
     }
-    StartExportWrite(targets, host, kind, "Wrote ", path, [printPdf, text = std::move(text)](const std::string& target) {
+    StartExportWrite(targets, host, kind, "Wrote ", path,
+                     [printPdf, text = std::move(text)](const std::string& target, platform::ExportSeen& seen) {
         char error[kExportErrorBytes] = {};
         platform::ExportWritten written;
-        written.written = printPdf != nullptr ? printPdf(nullptr, text.c_str(), target.c_str(), error, sizeof error)
-                                              : files::WriteTextFile(target.c_str(), text, error, sizeof error);
+        written.written = printPdf != nullptr
+                              ? printPdf(nullptr, text.c_str(), target.c_str(), error, sizeof error, seen)
+                              : files::WriteTextFile(target.c_str(), text, error, sizeof error, &seen.file);
         written.failure = error;
         return written;
     });
@@ -210,14 +227,19 @@ void ExportEphemeris(ActionTargets& targets, const ActionHostCallbacks& host) {
     }
     if (!NoExportOnItsWay(targets)) return;
     std::string path;
-    if (!host.chooseFile(host.user, ExportFile_OemEphemeris, path)) return;
+    if (host.chooseFile(host.user, ExportFile_OemEphemeris, path)) WriteEphemeris(targets, host, path);
+}
+
+static void WriteEphemeris(ActionTargets& targets, const ActionHostCallbacks& host, const std::string& path) {
+    if (targets.recording == nullptr || !NoExportOnItsWay(targets)) return;
     const std::shared_ptr<RecordingCopy> copy = CopyForExport(targets, host);
     const engine::ephemeris::CalendarTime writtenAt = UtcNow();
-    StartExportWrite(targets, host, ExportFile_OemEphemeris, "Wrote ", path, [copy, writtenAt](const std::string& target) {
+    StartExportWrite(targets, host, ExportFile_OemEphemeris, "Wrote ", path,
+                     [copy, writtenAt](const std::string& target, platform::ExportSeen& seen) {
         char error[kExportErrorBytes] = {};
         platform::ExportWritten written;
-        written.written =
-            files::WriteOemEphemeris(*copy->recording, target.c_str(), copy->context, writtenAt, error, sizeof error);
+        written.written = files::WriteOemEphemeris(*copy->recording, target.c_str(), copy->context, writtenAt, error,
+                                                   sizeof error, &seen.file);
         written.failure = error;
         return written;
     });
@@ -230,6 +252,20 @@ void ExportPicture(ActionTargets& targets, const ActionHostCallbacks& host) {
 }
 
 bool ExportRefusedWhileWriting(ActionTargets& targets) { return !NoExportOnItsWay(targets); }
+
+void ExportToChosenFile(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind, const std::string& path) {
+    switch (kind) {
+    case ExportFile_TelemetryCsv: WriteTelemetry(targets, host, path); break;
+    case ExportFile_HtmlReport:
+    case ExportFile_ClosestApproachCsv:
+    case ExportFile_PdfReport: WriteReport(targets, host, kind, path); break;
+    case ExportFile_OemEphemeris: WriteEphemeris(targets, host, path); break;
+    case ExportFile_Picture:
+        if (host.takePicture != nullptr) host.takePicture(host.user, path.c_str());
+        break;
+    default: break;
+    }
+}
 
 void SayScenarioSaved(WorkspaceUiState& ui, const char* path) {
     ui.saved = true;
@@ -252,6 +288,11 @@ bool SaveBeforeLeaving(ActionTargets& targets, const ActionHostCallbacks& host) 
     // mission close as if it had been: the host writes it first and leaves only once all landed.
     if (withScenario && (host.chooseFile == nullptr || !host.chooseFile(host.user, ExportFile_Scenario, path)))
         return false;
+    return LeaveWithScenario(targets, host, path);
+}
+
+bool LeaveWithScenario(ActionTargets& targets, const ActionHostCallbacks& host, const std::string& path) {
+    const bool withScenario = !path.empty();
     if (host.leave == nullptr) return false;
     char error[kExportErrorBytes] = {};
     if (host.leave(host.user, withScenario ? path.c_str() : nullptr, error, sizeof error)) return true;

@@ -24,17 +24,23 @@ void ExportEphemeris(ActionTargets& targets, const ActionHostCallbacks& host);
 void ExportPicture(ActionTargets& targets, const ActionHostCallbacks& host);
 // True, with the sentence said, while an export is on its way (the picture asks again when it is due).
 bool ExportRefusedWhileWriting(ActionTargets& targets);
-// Starts `write(path)` beside the frame as the export on its way, its outcome said on landing with
+// Starts `write(path, seen)` beside the frame as the export on its way, its outcome said on landing with
 // `opening` and handed to the desktop as `kind` (an ExportFileKind: host.showWritten beside the frame
 // once written, host.exportDone when landed). `write` holds all it touches.
 void StartExportWrite(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind, const char* opening,
-                      const std::string& path, std::function<platform::ExportWritten(const std::string&)> write);
+                      const std::string& path, platform::ExportWrite write);
 // Once a frame: the export that landed is said, and handed to the desktop when written.
 void LandExport(ActionTargets& targets, const ActionHostCallbacks& host);
 // Asks the host to save the scenario file (when it has bodies: the engineer chooses it) and the mission
 // with its state. True when the save is on its way and the workspace is to be left once it lands;
-// otherwise the exit prompt is opened again with the reason (a cancelled dialog keeps it closed).
+// otherwise the exit prompt is opened again with the reason (a cancelled dialog keeps it closed). A file
+// being chosen beside the frame leaves it false: LeaveWithScenario goes on once it is chosen.
 bool SaveBeforeLeaving(ActionTargets& targets, const ActionHostCallbacks& host);
+// The same with the scenario file known (`path`; empty: none).
+bool LeaveWithScenario(ActionTargets& targets, const ActionHostCallbacks& host, const std::string& path);
+// The export of `kind` (an ExportFileKind other than the scenario) whose file was chosen beside the
+// frame, written to `path` as if the file had been known when it was asked.
+void ExportToChosenFile(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind, const std::string& path);
 // How a save of the mission as it is left came out, on the workspace's state: the chosen scenario
 // file written ("Saved to <path>"); or a failure, its sentence in the exit prompt (opened again with
 // it) and, after "Save failed: ", on the status line, where the engineer looks once it is answered.

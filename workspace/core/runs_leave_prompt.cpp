@@ -3,14 +3,17 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <string>
+
 #include "ui/kit_controls.h"
 #include "ui/palette.h"
 
 namespace tavrin::workspace {
 namespace {
 
-// The title is the visible text; the "###" part keeps one window whichever form it takes.
+// The title is the visible text; the "###" part keeps one window whichever form (and title) it takes.
 constexpr const char* kTitle = "Leaving the Mission###workspace_runs_leave";
+constexpr const char* kTitleId = "###workspace_runs_leave";
 
 // What the box says of a write that did not end as asked: its heading, muted, then the reason, whole,
 // as a warning, and room before the buttons.
@@ -30,8 +33,9 @@ void DrawHeadingAndReason(const char* heading, const char* why) {
 
 }  // namespace
 
-int32_t DrawRunsLeavePrompt(int32_t shown, const char* why) {
-    if (!ImGui::IsPopupOpen(kTitle)) ImGui::OpenPopup(kTitle);
+int32_t DrawRunsLeavePrompt(int32_t shown, const char* why, const char* title) {
+    const std::string named = title != nullptr ? std::string(title) + kTitleId : std::string(kTitle);
+    if (!ImGui::IsPopupOpen(named.c_str())) ImGui::OpenPopup(named.c_str());
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x * 0.5f, viewport->Pos.y + viewport->Size.y * 0.5f),
                             ImGuiCond_Always, ImVec2(0.5f, 0.5f));
@@ -40,7 +44,7 @@ int32_t DrawRunsLeavePrompt(int32_t shown, const char* why) {
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
     int32_t answer = RunsLeaveAnswer_None;
     // No close box: the runs are written, or the engineer says to leave without them.
-    if (!ImGui::BeginPopupModal(kTitle, nullptr, flags)) return answer;
+    if (!ImGui::BeginPopupModal(named.c_str(), nullptr, flags)) return answer;
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420.0f);
     const bool overdue = shown == RunsLeaveShown_Overdue || shown == RunsLeaveShown_OverdueRuns ||
                          shown == RunsLeaveShown_OverdueRunsRead;
@@ -49,6 +53,7 @@ int32_t DrawRunsLeavePrompt(int32_t shown, const char* why) {
         ImGui::TextUnformatted(shown == RunsLeaveShown_WaitingForLock  ? kRunsLeaveWaiting
                                : shown == RunsLeaveShown_SavingMission ? kRunsLeaveSavingMission
                                : shown == RunsLeaveShown_WritingExport ? kRunsLeaveWritingExport
+                               : shown == RunsLeaveShown_ReadingRuns   ? kRunsLeaveReadingRuns
                                                                        : kRunsLeaveSaving);
         if (why != nullptr && why[0] != '\0') ImGui::TextUnformatted(why);
         ImGui::PopStyleColor();

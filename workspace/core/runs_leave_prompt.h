@@ -1,6 +1,6 @@
 // The prompt that stands while the mission is being left and its save or its runs are still on their
-// way to the disk: it says what leaving waits for (the mission's save, the runs' write, another
-// window's lock on the runs file, or, quitting, an export), and, when the write failed, why, whole, with two answers: try
+// way to the disk: it says what leaving waits for (the mission's save, the runs' write, the runs file's
+// opening read, another window's lock on the runs file, or, quitting, an export), and, when the write failed, why, whole, with two answers: try
 // again, or leave without them. When the disk has not finished within the end's bound it says so, and
 // what quitting then may not keep, with one answer: quit without waiting.
 // The shell keeps what it shows and carries out the answer (app/mission_leave.h); the window behind
@@ -19,6 +19,7 @@ enum RunsLeaveShown : int32_t {
     RunsLeaveShown_OverdueRuns,     // the same of the runs' write (the mission's save landed, or none was asked for)
     RunsLeaveShown_OverdueRunsRead, // the same of the runs file's opening read
     RunsLeaveShown_WritingExport,   // quitting: only an export on its way is waited for
+    RunsLeaveShown_ReadingRuns,     // the runs file's opening read is on its way (the runs' writes wait for it)
 };
 
 enum RunsLeaveAnswer : int32_t {
@@ -36,6 +37,7 @@ inline constexpr const char* kRunsLeaveFailed =
     "versions not yet written.";
 inline constexpr const char* kRunsLeaveSavingMission = "Saving the mission\xE2\x80\xA6";
 inline constexpr const char* kRunsLeaveWritingExport = "Writing the export\xE2\x80\xA6";
+inline constexpr const char* kRunsLeaveReadingRuns = "Reading the mission's runs\xE2\x80\xA6";
 inline constexpr const char* kRunsLeaveOverdue =
     "The disk has not finished writing the mission. It is not left while it is being written, so that "
     "nothing written later lands over a newer save.";
@@ -52,7 +54,9 @@ inline constexpr const char* kRunsLeaveWithout = "Leave without them";
 // write's sentence, or in the overdue forms what quitting may not keep, shown whole; in the waiting
 // forms, a note under what is awaited (empty: none). Returns the engineer's answer (RunsLeaveAnswer),
 // None but on the frame a button of the failed or the overdue form is pressed.
-int32_t DrawRunsLeavePrompt(int32_t shown, const char* why);
+// `title`: the box's title (null: "Leaving the Mission"; the window's end after another screen names
+// its own).
+int32_t DrawRunsLeavePrompt(int32_t shown, const char* why, const char* title = nullptr);
 // Closes the prompt when it is open (leaving is over: the interface goes on to another screen).
 void CloseRunsLeavePrompt();
 

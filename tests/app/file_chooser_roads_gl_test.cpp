@@ -1,0 +1,661 @@
+// Every road that opens a file chooser, on the shell's real window under the test's X server, in the
+// screen's own frame loop, strict mode on, the chooser the stand-in on PATH (it stays up until let go or
+// ended; tests/platform/stand_in_chooser.h). Each road is walked twice:
+//   - the chooser held up: the window draws on frame after frame, covered and saying what is being
+//     chosen; a close request ends the chooser with its helper and is answered at the next frame as the
+//     screen answers one without it (the launcher and the Validation Center end, the Composer asks about
+//     its unsaved draft, the workspace opens its exit prompt);
+//   - the chooser answered with a file whose folder the disk holds: the chooser's look at the file waits
+//     beside the frame while the window draws on, covered; once the disk answers, the file is taken as
+//     it is without the hold (read, written, or the mission saved and left).
+// And the workspace's rate readout after an export's chooser was up: the mission clock went on as the
+// engineer left it, and nothing blames the frames. Frames are counted by the loops themselves; the only
+// waits are for a thread or the stand-in to reach a point, bounded by what no machine outlasts.
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/mission_loop.h"
+#include "app/mission_runtime.h"
+#include "files/scenario_file.h"
+#include "platform/export_beside_frame.h"
+#include "platform/window_thread_mark.h"
+#include "screens/composer/composer_discard.h"
+#include "screens/composer/composer_files.h"
+#include "screens/composer/composer_model_chooser.h"
+#include "screens/composer/composer_run.h"
+#include "screens/composer/composer_state.h"
+#include "screens/composer/composer_tle.h"
+#include "screens/launcher/launcher.h"
+#include "screens/recent/recent_missions.h"
+#include "tests/app/composed_missions.h"
+#include "tests/app/export_center_ask.h"
+#include "tests/app/loop_window.h"
+#include "tests/platform/bounded_wait.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/platform/stand_in_chooser.h"
+#include "tests/ui/drawn_glyphs.h"
+#include "tests/window_thread/window_thread_watch.h"
+#include "ui/fonts.h"
+#include "ui/kit_text.h"
+#include "validation/screen/validation_center.h"
+#include "validation/screen/validation_exports.h"
+#include "validation/validation_session.h"
+#include "workspace/core/exit_prompt.h"
+#include "workspace/core/ui_state.h"
+#include "workspace/telemetry/telemetry_records.h"
+
+using namespace tavrin;
+namespace fs = std::filesystem;
+namespace composer = screens::composer;
+using platform::testing::kHangSeconds;
+
+namespace chooser_roads {
+
+constexpr int32_t kChooserFramesCovered = 3;  // frames the window draws with the chooser up, before the test acts
+constexpr int32_t kChooserLastFrame = 3000;   // a loop still running by then has lost its way: it is closed
+constexpr double kChooserFrameSeconds = 1.0 / 30.0;
+
+enum Walk : int32_t {
+    Walk_HeldUp = 0,      // the chooser held up, then a close request
+    Walk_FolderHeld = 1,  // the chooser answered with a file whose folder the disk holds, then let go
+};
+
+// One road: how its control asks (called at frame starts, counting from 0, until it says it asked), how
+// many frames after that the chooser is surely asked, what the cover says meanwhile, the file the
+// chooser answers in the second walk (a save's without its extension, which the chooser then looks for),
+// and whether the answer was taken.
+struct Road {
+    const char* name;
+    std::function<bool(int32_t)> ask;
+    int32_t askFrames;
+    const char* cover;
+    fs::path answer;
+    std::function<bool()> taken;
+};
+
+// How one walk of one road went.
+struct Walked {
+    std::string road;
+    int32_t walk = Walk_HeldUp;
+    int32_t framesCovered = 0;     // frames drawn while the chooser was up (or its look held)
+    bool upThroughout = true;      // the chooser was up (its look held) on every one of them
+    std::string coverRead;         // what the cover spelled on the last of them
+    int32_t closeFrame = 0;        // the frame the close request was made at
+    bool answeredNextFrame = false;
+    double closeMilliseconds = -1.0;  // from the close request to its answer, on the wall clock
+    bool standInGone = false;         // the held stand-in and its helper ended
+    bool taken = false;
+};
+
+// What the cover spells on the frame just rendered: the glyphs of the foreground, in the cover's font.
+std::string CoverSpelled() {
+    ImFont* font = ui::GetKitFonts().dense;
+    const auto letters = tavrin::testing::LettersByPicture(font, ui::FontScale(font, 16.0f));
+    std::string spelled;
+    const ImDrawList* cover = ImGui::GetForegroundDrawList(ImGui::GetMainViewport());
+    for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs(cover)) {
+        const auto found = letters.find({glyph.uv0.x, glyph.uv0.y});
+        if (!glyph.stale && found != letters.end()) spelled += found->second;
+    }
+    return spelled;
+}
+
+// A screen's side of the walks: what stands before a chooser is held up (an edit, so that a close asks
+// as it does with unsaved work), whether a close request was answered by a box of its own (null: the
+// screen's loop ends on it), and how that box is put away to go on.
+struct ScreenSide {
+    std::function<void()> beforeHeldUp;
+    std::function<bool()> closeAnswered;
+    std::function<void()> dismiss;
+};
+
+// The roads walked in turn in one run of a screen's loop, from its frame hooks.
+struct RoadScript {
+    GLFWwindow* window = nullptr;
+    platform::testing::StandInChooser* chooser = nullptr;
+    fs::path held;  // the folder of the answers, which the disk holds in the second walk
+    ScreenSide side;
+    std::vector<std::pair<const Road*, int32_t>> steps;
+    std::vector<Walked> walked;
+    const char* picture = nullptr;  // a picture of the first walk's last covered frame, when named
+    int32_t startAt = 1;            // the first road is asked at this frame
+    int32_t frame = 0;
+
+    enum Stage { Stage_Start, Stage_Asking, Stage_Asked, Stage_Covered, Stage_Closing, Stage_Taking, Stage_Done };
+    size_t step = 0;
+    int32_t stage = Stage_Start;
+    int32_t askCalls = 0, askedFrame = 0, coveredFrom = 0;
+    std::chrono::steady_clock::time_point closeAsked{};
+
+    void Next() {
+        step += 1;
+        stage = step < steps.size() ? Stage_Start : Stage_Done;
+        askCalls = 0;
+    }
+
+    void OnFrameStart() {
+        frame += 1;
+        if (frame >= kChooserLastFrame || stage == Stage_Done) {
+            glfwSetWindowShouldClose(window, GLFW_TRUE);  // and again on a box that asks first
+            return;
+        }
+        if (frame < startAt) return;
+        const Road& road = *steps[step].first;
+        const int32_t walk = steps[step].second;
+        Walked& now = walked[step];
+        switch (stage) {
+        case Stage_Start:
+            now.road = road.name;
+            now.walk = walk;
+            if (walk == Walk_HeldUp) {
+                if (side.beforeHeldUp) side.beforeHeldUp();
+                chooser->Cancel(true);
+            } else {
+                chooser->Choose(road.answer);
+                tavrin::testing::HoldOpeningsUnder(held.c_str());
+            }
+            stage = Stage_Asking;
+            [[fallthrough]];
+        case Stage_Asking: {
+            const platform::OwnCodeOnWindowThread mark;  // the program's own code: the control's click
+            if (!road.ask(askCalls++)) break;
+            askedFrame = frame;
+            stage = Stage_Asked;
+            break;
+        }
+        case Stage_Asked:
+            if (frame <= askedFrame + road.askFrames) break;
+            // The chooser was asked: its stand-in comes up, or its look reaches the held disk (the test
+            // may wait where a frame draws on).
+            if (walk == Walk_HeldUp) {
+                EXPECT_TRUE(chooser->WaitUntilUp()) << road.name << ": the chooser never came up";
+            } else {
+                EXPECT_TRUE(tavrin::testing::WaitForAHeldOpening()) << road.name << ": the chosen file was not looked at";
+            }
+            coveredFrom = frame;
+            stage = Stage_Covered;
+            break;
+        case Stage_Covered:
+            if (frame < coveredFrom + kChooserFramesCovered) break;
+            if (walk == Walk_HeldUp) {
+                now.closeFrame = frame;
+                closeAsked = std::chrono::steady_clock::now();
+                glfwSetWindowShouldClose(window, GLFW_TRUE);
+                stage = Stage_Closing;
+            } else {
+                tavrin::testing::HoldOpeningsUnder(nullptr);
+                stage = Stage_Taking;
+            }
+            break;
+        case Stage_Closing:
+            now.answeredNextFrame = frame == now.closeFrame + 1 && side.closeAnswered && side.closeAnswered();
+            now.closeMilliseconds =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - closeAsked).count();
+            now.standInGone = chooser->WaitUntilGone();
+            if (side.dismiss) side.dismiss();
+            Next();
+            break;
+        case Stage_Taking:
+            if (road.taken && road.taken()) {
+                now.taken = true;
+                Next();
+            }
+            break;
+        default: break;
+        }
+    }
+
+    void OnRendered() {
+        if (stage != Stage_Covered) return;
+        Walked& now = walked[step];
+        now.framesCovered += 1;
+        const bool up = steps[step].second == Walk_HeldUp ? fs::exists(ChooserUpFile())
+                                                          : tavrin::testing::OpeningsHeldNow() > 0;
+        now.upThroughout = now.upThroughout && up;
+        now.coverRead = CoverSpelled();
+        if (picture != nullptr && now.framesCovered == kChooserFramesCovered) {
+            app::testing::PictureInterface(window, "chooser_roads_pictures", picture);
+            picture = nullptr;
+        }
+    }
+    fs::path ChooserUpFile() const { return fs::path(std::getenv("TAVRIN_STAND_IN_CHOOSER")) / "up"; }
+};
+
+// A loop that ends on the close request (the launcher, the Validation Center): the request was answered
+// when no frame came after it; the stand-in is then looked at from outside the loop.
+void AnswerEndedLoop(RoadScript& script) {
+    if (script.walked.empty() || script.steps[0].second != Walk_HeldUp) return;
+    Walked& now = script.walked[0];
+    now.answeredNextFrame = now.closeFrame > 0 && script.frame == now.closeFrame;
+    now.closeMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - script.closeAsked).count();
+    now.standInGone = script.chooser->WaitUntilGone();
+}
+
+// The checks every walk meets, and a line for the record.
+void ExpectWalked(const Walked& w, const char* cover) {
+    SCOPED_TRACE(w.road + (w.walk == Walk_HeldUp ? ", held up" : ", its folder held"));
+    EXPECT_EQ(w.framesCovered, kChooserFramesCovered) << "the window did not draw on with the chooser up";
+    EXPECT_TRUE(w.upThroughout) << "the chooser was no longer up on a frame drawn for it";
+    EXPECT_NE(w.coverRead.find(tavrin::testing::WithoutSpaces(cover)), std::string::npos) << w.coverRead;
+    if (w.walk == Walk_HeldUp) {
+        EXPECT_TRUE(w.answeredNextFrame) << "the close request was not answered at the next frame";
+        EXPECT_TRUE(w.standInGone) << "the chooser or its helper outlived the close";
+        std::printf("[ChooserRoads] %s: %d frames drawn with the chooser up; a close answered at the next frame, "
+                    "%.0f ms after it\n",
+                    w.road.c_str(), w.framesCovered, w.closeMilliseconds);
+    } else {
+        EXPECT_TRUE(w.taken) << "the file chosen was not taken";
+        std::printf("[ChooserRoads] %s: %d frames drawn while the disk held the chosen file's folder\n", w.road.c_str(),
+                    w.framesCovered);
+    }
+}
+
+// The test's home, its held folder of answers, the stand-in chooser and no other program on PATH than
+// the few it needs (no browser, and a desktop opener that answers at once), on the shell's window.
+struct ChooserHome {
+    app::testing::ScratchHomeLoopWindow loop;
+    platform::testing::ScratchFolder tools;
+    std::unique_ptr<platform::testing::StandInChooser> chooser;
+    fs::path held;
+
+    explicit ChooserHome(const char* name)
+        : loop(name, {"XDG_DOCUMENTS_DIR", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"}),
+          tools(std::string(name) + "_tools") {
+        for (const char* program : {"cat", "mv", "rm", "sleep"})
+            fs::create_symlink(fs::path("/bin") / program, tools.Path() / program);
+        std::ofstream(tools.Path() / "xdg-open") << "#!/bin/sh\nexit 0\n";
+        fs::permissions(tools.Path() / "xdg-open", fs::perms::owner_all);
+        loop.home.environment.Set("PATH", tools.Path().string());
+        chooser = std::make_unique<platform::testing::StandInChooser>(std::string(name) + "_chooser");
+        held = loop.home.Path() / "held";
+        fs::create_directories(held);
+    }
+    ~ChooserHome() { tavrin::testing::HoldOpeningsUnder(nullptr); }
+    template <typename Run>
+    RoadScript Walk(std::vector<std::pair<const Road*, int32_t>> steps, ScreenSide side, Run run,
+                    const char* picture = nullptr, int32_t startAt = 1) {
+        RoadScript script;
+        script.picture = picture;
+        script.startAt = startAt;
+        script.window = loop.shell.window;
+        script.chooser = chooser.get();
+        script.held = held;
+        script.side = std::move(side);
+        script.steps = std::move(steps);
+        script.walked.resize(script.steps.size());
+        {
+            const app::testing::ScriptedFrames<RoadScript> scripted(loop.shell, script);
+            run();
+        }
+        glfwSetWindowShouldClose(loop.shell.window, GLFW_FALSE);
+        return script;
+    }
+};
+
+// A composed mission (Earth and a crew capsule, dated) written as a scenario file.
+void WriteScenarioFile(const fs::path& path, const char* name) {
+    mission::ScenarioDescription description;
+    app::testing::ComposeOneBurn(description, {name, "vq-crew-capsule", 400000.0, true, 10.0, 20.0});
+    char message[256] = "";
+    ASSERT_TRUE(files::SaveScenario(description, path.string().c_str(), message, sizeof message)) << message;
+}
+
+}  // namespace chooser_roads
+
+using namespace chooser_roads;
+
+// The launcher's OPEN… and IMPORT A TLE…: each walk a visit of its own (a close ends the launcher, and a
+// file taken leaves it for the Composer).
+TEST(ChooserRoads, Launcher) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    ChooserHome home("tavrin_chooser_roads_launcher");
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(home.loop.shell));
+    ASSERT_NO_FATAL_FAILURE(WriteScenarioFile(home.held / "opened.json", "Opened Orbit"));
+    fs::copy_file(std::string(TAVRIN_SOURCE_DIR) + "/tests/tle/iss_negative_drag.tle", home.held / "station.tle");
+    auto launcher = std::make_unique<screens::LauncherState>();
+    screens::InitLauncherState(*launcher);
+    screens::LauncherScreenState screen;
+    GLFWwindow* window = home.loop.shell.window;
+    const Road kRoads[] = {
+        {"the launcher's OPEN\xE2\x80\xA6", [&](int32_t) { return screens::OpenScenarioDialog(window, screen); }, 0,
+         "Choose the file to open in the \"Open Scenario\" window.", home.held / "opened.json", nullptr},
+        {"the launcher's IMPORT A TLE\xE2\x80\xA6",
+         [&](int32_t) {
+             screens::ImportTleMission(window, screen);
+             return true;
+         },
+         0, "Choose the file to open in the \"Import a TLE\" window.", home.held / "station.tle", nullptr},
+    };
+    for (const Road& road : kRoads) {
+        for (const int32_t walk : {Walk_HeldUp, Walk_FolderHeld}) {
+            screens::InitLauncherScreenState(screen);
+            screen.currentPage = screens::LauncherPage_Recent;  // the Welcome page's globe is not needed
+            screens::LauncherResult result;
+            const bool first = &road == &kRoads[0] && walk == Walk_HeldUp;
+            RoadScript script = home.Walk(
+                {{&road, walk}}, {}, [&] { result = screens::RunLauncher(window, *launcher, screen); },
+                first ? "launcher_open_chooser_up.png" : nullptr);
+            AnswerEndedLoop(script);
+            // Taken as without the hold: the file read, and the Composer opened on its mission.
+            if (walk == Walk_FolderHeld) script.walked[0].taken = result.openComposer;
+            ExpectWalked(script.walked[0], road.cover);
+            if (walk == Walk_FolderHeld) {
+                EXPECT_EQ(mission::CountSpacecraft(result.draft), 1) << road.name << ": " << screen.notice
+                                                                     << screen.tleImportNotice;
+            }
+        }
+    }
+    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "a frame would have waited on the disk";
+}
+
+// The Composer's CHOOSE… (a craft's model), IMPORT TLE FILE…, SAVE and OPEN…, one visit: a close while
+// the chooser is up asks about the unsaved draft, as a close does without it; the question is put away
+// and the next road taken.
+TEST(ChooserRoads, Composer) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    ChooserHome home("tavrin_chooser_roads_composer");
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(home.loop.shell));
+    ASSERT_NO_FATAL_FAILURE(WriteScenarioFile(home.held / "opened.json", "Opened Orbit"));
+    fs::copy_file(std::string(TAVRIN_SOURCE_DIR) + "/tests/tle/iss_negative_drag.tle", home.held / "station.tle");
+    fs::copy_file(std::string(TAVRIN_SOURCE_DIR) + "/assets/models/vq-crew-capsule/vq_crew_capsule.glb",
+                  home.held / "probe.glb");
+    composer::ComposerScreenState state;
+    mission::ScenarioDescription draft;
+    app::testing::ComposeOneBurn(draft, {"Relay Test", "vq-crew-capsule", 400000.0, true, 10.0, 20.0});
+    const int32_t craft = 1;
+    const auto body = [&] { return draft.bodies[static_cast<size_t>(craft)]; };
+    const Road kRoads[] = {
+        {"the Composer's CHOOSE\xE2\x80\xA6 (a craft's model)",
+         [&](int32_t) {
+             composer::ChooseModelFile(state, craft);
+             return true;
+         },
+         0, "Choose the file to open in the \"Choose a 3D model\" window.", home.held / "probe.glb",
+         [&] { return !state.modelChecking && fs::path(body().customModelPath) == home.held / "probe.glb"; }},
+        {"the Composer's IMPORT TLE FILE\xE2\x80\xA6",
+         [&](int32_t) {
+             composer::ImportTleFileForBody(state, craft);
+             return true;
+         },
+         // Read, and the craft placed from it (or the form says why not).
+         0, "Choose the file to open in the \"Import a TLE\" window.", home.held / "station.tle",
+         [&] {
+             return !state.tleImporting && (body().orbitEntry == mission::OrbitEntry_Tle || state.tleMessageIsError);
+         }},
+        {"the Composer's SAVE",
+         [&](int32_t) {
+             composer::SaveComposerDraft(state, draft);
+             return true;
+         },
+         0, "Choose where to save in the \"Save Scenario\" window.", home.held / "relay",
+         [&] { return !state.saving && draft.lastSaveSucceeded && fs::exists(home.held / "relay.json"); }},
+        // Past the question of the unsaved draft (the discard answered), as OPEN… goes on.
+        {"the Composer's OPEN\xE2\x80\xA6",
+         [&](int32_t) {
+             composer::LoadScenarioIntoDraft(state, draft);
+             return true;
+         },
+         0, "Choose the file to open in the \"Load Template\" window.", home.held / "opened.json",
+         [&] { return !state.loading && std::string(draft.scenarioName) == "Opened Orbit"; }},
+    };
+    std::vector<std::pair<const Road*, int32_t>> steps;
+    for (const Road& road : kRoads)
+        for (const int32_t walk : {Walk_HeldUp, Walk_FolderHeld}) steps.emplace_back(&road, walk);
+    // A draft saved or opened is edited before each chooser held up: a close then asks about it.
+    const ScreenSide side{[&] {
+                              if (!composer::DraftHasUnsavedChanges(state, draft))
+                                  draft.worldEnableCollisions = !draft.worldEnableCollisions;
+                          },
+                          [&] { return state.discardPromptOpen; }, [&] { state.discardPromptOpen = false; }};
+    const RoadScript script = home.Walk(
+        steps, side, [&] { composer::RunScenarioComposer(home.loop.shell.window, state, draft, std::string()); },
+        "composer_model_chooser_up.png");
+    ASSERT_EQ(script.step, steps.size()) << "the Composer's roads stopped at frame " << script.frame;
+    for (size_t i = 0; i < steps.size(); ++i) ExpectWalked(script.walked[i], steps[i].first->cover);
+    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "a frame would have waited on the disk";
+}
+
+// The Validation Center's IMPORT TLE and its CSV exports (the benchmark's, the excluded epochs'): a close
+// ends the Center, so each chooser held up is a visit of its own; the files chosen are taken in one.
+TEST(ChooserRoads, ValidationCenter) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    ChooserHome home("tavrin_chooser_roads_validation");
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(home.loop.shell));
+    fs::copy_file(std::string(TAVRIN_DATA_DIR) + "/tle/zarya/zarya.txt", home.held / "zarya.txt");
+    validation::ValidationSession session;
+    validation::InitValidationSession(session);
+    ASSERT_TRUE(validation::ImportTleFile("data/tle/iss_25544.tle", session)) << session.status;
+    ASSERT_TRUE(validation::BenchmarkImportedTle(session)) << session.status;
+    GLFWwindow* window = home.loop.shell.window;
+    const auto exported = [&](const char* file) {
+        return !platform::ExportOnItsWay(session.exporter) && fs::exists(home.held / file) &&
+               session.exportMessage.rfind("Exported ", 0) == 0;
+    };
+    const Road kRoads[] = {
+        {"the Validation Center's benchmark EXPORT CSV",
+         [&](int32_t) {
+             validation::ExportPageCsv(window, session, 0);
+             return true;
+         },
+         0, "Choose where to save in the \"Export Benchmark Report\" window.", home.held / "benchmark",
+         [&] { return exported("benchmark.csv"); }},
+        {"the Validation Center's excluded epochs EXPORT CSV",
+         [&](int32_t) {
+             validation::ExportVettingCsv(window, session);
+             return true;
+         },
+         0, "Choose where to save in the \"Export Excluded Epochs\" window.", home.held / "vetting",
+         [&] { return exported("vetting.csv"); }},
+        {"the Validation Center's IMPORT TLE",
+         [&](int32_t) {
+             validation::ImportTleWithDialog(window, session);
+             return true;
+         },
+         0, "Choose the file to open in the \"Import TLE\" window.", home.held / "zarya.txt",
+         [&] { return !session.importing && session.importedPath == (home.held / "zarya.txt").string(); }},
+    };
+    for (const Road& road : kRoads) {
+        RoadScript script =
+            home.Walk({{&road, Walk_HeldUp}}, {}, [&] { validation::RunValidationCenter(window, session); },
+                      &road == &kRoads[0] ? "validation_export_chooser_up.png" : nullptr);
+        AnswerEndedLoop(script);
+        ExpectWalked(script.walked[0], road.cover);
+    }
+    std::vector<std::pair<const Road*, int32_t>> steps;
+    for (const Road& road : kRoads) steps.emplace_back(&road, Walk_FolderHeld);
+    const RoadScript script = home.Walk(steps, {}, [&] { validation::RunValidationCenter(window, session); });
+    ASSERT_EQ(script.step, steps.size()) << "the Center's roads stopped at frame " << script.frame;
+    for (size_t i = 0; i < steps.size(); ++i) ExpectWalked(script.walked[i], steps[i].first->cover);
+    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "a frame would have waited on the disk";
+}
+
+namespace chooser_roads {
+
+// A composed mission (Earth and a crew capsule, dated) flying at `warp` in the workspace, recording from
+// its start, with the Export Center open and maximised.
+struct FlownMission {
+    std::unique_ptr<workspace::WorkspaceUiState> ui =
+        std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+    mission::ScenarioDescription description;
+    std::unique_ptr<app::MissionRuntime> flown;
+
+    explicit FlownMission(double warp) {
+        app::testing::ComposeOneBurn(description, {"Relay Test", "vq-crew-capsule", 400000.0, true, 10.0, 20.0});
+        engine::scene::SimulationScene scene;
+        EXPECT_TRUE(app::testing::BuildComposedMission(description, scene));
+        flown = app::StartNextMission(scene, description, *ui);
+        workspace::SetToolWindowOpen(*ui, workspace::ToolWindow_ExportCenter, true);
+        ui->maximisedWindow = workspace::ToolWindow_ExportCenter;
+        workspace::StartRecording(*flown->recording, flown->scene.world.settings.time);
+        app::SetMissionPaused(*flown, false);
+        flown->ticks.timeWarp = warp;
+    }
+};
+
+// An export asked from the Export Center: its chooser is asked in the frame after the press.
+std::function<bool(int32_t)> AskExport(workspace::WorkspaceUiState& ui, int32_t kind, int32_t product) {
+    return [&ui, kind, product](int32_t) {
+        app::testing::AskFromExportCenter(ui, kind, product);
+        return true;
+    };
+}
+
+}  // namespace chooser_roads
+
+// The workspace's exports, each asked from the Export Center, then Save & Return to Launcher from the
+// exit prompt, in one flight: a close while a chooser is up opens the exit prompt, as a close does
+// without it; the prompt is cancelled and the flight goes on. The last road leaves the mission.
+TEST(ChooserRoads, Workspace) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    ChooserHome home("tavrin_chooser_roads_workspace");
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(home.loop.shell));
+    const app::testing::ScriptedPointer pointer(home.loop.shell.window);
+    FlownMission flight(60.0);
+    workspace::WorkspaceUiState& ui = *flight.ui;
+    app::MissionRuntime& mission = *flight.flown;
+    const auto written = [&](const char* file) {
+        return [&mission, file, held = home.held] {
+            return !platform::ExportOnItsWay(mission.exporter) && fs::exists(held / file);
+        };
+    };
+    const Road kRoads[] = {
+        {"the workspace's telemetry export", AskExport(ui, 0, 0), 1,
+         "Choose where to save in the \"Export Telemetry\" window.", home.held / "telemetry", written("telemetry.csv")},
+        {"the workspace's ephemeris export", AskExport(ui, 0, 1), 1,
+         "Choose where to save in the \"Export Ephemeris\" window.", home.held / "ephemeris", written("ephemeris.oem")},
+        {"the workspace's report export", AskExport(ui, 1, 4), 1,
+         "Choose where to save in the \"Export Mission Report\" window.", home.held / "report", written("report.html")},
+        // No browser here to print it: taken as today, the print is tried and its failure said.
+        {"the workspace's PDF report export", AskExport(ui, 1, 3), 1,
+         "Choose where to save in the \"Export Mission Report as PDF\" window.", home.held / "printed",
+         [&] {
+             return !platform::ExportOnItsWay(mission.exporter) &&
+                    std::string(ui.exportOutcome).rfind("Export failed: ", 0) == 0;
+         }},
+        {"the workspace's picture export", AskExport(ui, 1, 5), 1,
+         "Choose where to save in the \"Save a Picture of the Workspace\" window.", home.held / "picture",
+         written("picture.png")},
+        // The exit prompt opened, then its Save & Exit pressed (taken on the next frame). Taken: the
+        // mission saved into the file chosen and left, which ends the flight.
+        {"the workspace's Save & Return to Launcher",
+         [&](int32_t call) {
+             if (call == 0) {
+                 ui.exitPromptOpen = true;
+                 ui.quitAfterLeaving = false;
+                 return false;
+             }
+             ImGuiWindow* prompt = ImGui::FindWindowByName("###workspace_exit_prompt");
+             if (prompt == nullptr) return false;
+             ImGui::ActivateItemByID(prompt->GetID("Save & Exit"));
+             return true;
+         },
+         1, "Choose where to save in the \"Save Scenario\" window.", home.held / "relay", nullptr},
+    };
+    std::vector<std::pair<const Road*, int32_t>> steps;
+    for (const Road& road : kRoads)
+        for (const int32_t walk : {Walk_HeldUp, Walk_FolderHeld}) steps.emplace_back(&road, walk);
+    const ScreenSide side{nullptr, [&] { return ui.exitPromptOpen; }, [&] { workspace::CancelExitPrompt(ui); }};
+    app::MissionLoopResult left{};
+    files::SavedMissionHolder saved;
+    RoadScript script = home.Walk(
+        steps, side,
+        [&] {
+            left = app::testing::RunMissionLoopOnExactFrames(home.loop.shell, mission, saved, kChooserFrameSeconds);
+        },
+        "workspace_export_chooser_up.png", 8);
+    script.walked.back().taken = !left.quit && fs::exists(home.held / "relay.json");
+    ASSERT_EQ(script.step, steps.size() - 1) << "the workspace's roads stopped at frame " << script.frame;
+    for (size_t i = 0; i < steps.size(); ++i) ExpectWalked(script.walked[i], steps[i].first->cover);
+    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "a frame would have waited on the disk";
+}
+
+namespace chooser_roads {
+
+// The rate readout's script: after a few seconds of flight at 1x, the telemetry export's chooser held up
+// for `upFrames` frames, then cancelled; `afterFrames` frames later the window quits. Each frame rendered
+// from the ask on, the warp flown beside RATE and the status line are read.
+struct RateScript {
+    static constexpr int32_t kAskFrame = 15;
+    static constexpr double kFrameSeconds = 0.1;  // the loop's frames: a few seconds of flight in few frames
+    GLFWwindow* window = nullptr;
+    platform::testing::StandInChooser* chooser = nullptr;
+    app::MissionRuntime* mission = nullptr;
+    int32_t upFrames = 30, afterFrames = 10;
+    int32_t frame = 0, upFrom = 0, letGoAt = 0, framesUp = 0;
+    double clockUp = 0.0, clockLetGo = 0.0;  // the mission clock as the chooser came up, and as it was let go
+    double mostFlownWarp = 0.0;              // the warp RATE named beside the warp; 0: none
+    std::string frameSentence;               // a status line that blamed the frames, as it read
+    bool up = false;
+
+    void OnFrameStart() {
+        frame += 1;
+        if (frame == kAskFrame) {
+            chooser->Cancel(true);
+            app::testing::AskFromExportCenter(*mission->ui, 0, 0);
+        }
+        if (frame == kAskFrame + 2) {
+            up = chooser->WaitUntilUp();
+            upFrom = frame;
+            clockUp = mission->scene.world.settings.time;
+        }
+        if (up && letGoAt == 0 && frame == upFrom + upFrames) {
+            clockLetGo = mission->scene.world.settings.time;
+            chooser->LetGo();
+            letGoAt = frame;
+        }
+        if ((letGoAt > 0 && frame >= letGoAt + afterFrames) || frame >= kChooserLastFrame)
+            glfwSetWindowShouldClose(window, GLFW_TRUE);  // and again on the prompt: quit
+    }
+    void OnRendered() {
+        if (frame < kAskFrame) return;
+        if (up && letGoAt == 0) framesUp += 1;
+        mostFlownWarp = std::max(mostFlownWarp, mission->ticks.keeping.flownWarp);
+        const std::string status = mission->ui->statusText;
+        if (status.find("could not keep up") != std::string::npos) frameSentence = status;
+    }
+};
+
+}  // namespace chooser_roads
+
+// The workspace flies at 1x while the telemetry export's chooser is up for three seconds of frames: the
+// window draws them all, the mission clock flies them, and neither RATE nor the status line says the
+// frames could not keep up, then or after.
+TEST(ChooserRoads, TheRateReadoutAfterAChooserWasUpBlamesNoFrames) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    ChooserHome home("tavrin_chooser_roads_rate");
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(home.loop.shell));
+    const app::testing::ScriptedPointer pointer(home.loop.shell.window);
+    FlownMission flight(1.0);
+    RateScript script;
+    script.window = home.loop.shell.window;
+    script.chooser = home.chooser.get();
+    script.mission = flight.flown.get();
+    const app::MissionLoopResult left =
+        app::testing::RunScriptedMissionLoop(home.loop.shell, *flight.flown, script, RateScript::kFrameSeconds);
+    EXPECT_TRUE(left.quit);
+    ASSERT_TRUE(script.up) << "the chooser never came up";
+    EXPECT_EQ(script.framesUp, script.upFrames) << "the window did not draw on with the chooser up";
+    EXPECT_TRUE(home.chooser->WaitUntilGone());
+    // Three seconds of frames at 1x: three seconds of mission time, to a tick.
+    EXPECT_NEAR(script.clockLetGo - script.clockUp, script.upFrames * RateScript::kFrameSeconds, 1.0 / 120.0);
+    EXPECT_EQ(script.mostFlownWarp, 0.0) << "RATE named a warp flown short of 1x";
+    EXPECT_EQ(script.frameSentence, "") << "the status line blamed the frames";
+    std::printf("[ChooserRoads] the rate after the chooser was up %d frames: %.3f s of mission time flown, no warp "
+                "flown named, the status line \"%s\"\n",
+                script.framesUp, script.clockLetGo - script.clockUp, flight.ui->statusText);
+}
