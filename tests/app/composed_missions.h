@@ -4,7 +4,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/host_operations.h"
+#include "app/mission_runtime.h"
 #include "engine/scene/simulation_scene.h"
+#include "files/session_path.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/scenario_description.h"
@@ -14,6 +17,7 @@
 #include "screens/composer/composer_placement.h"
 #include "screens/composer/composer_result.h"
 #include "screens/composer/composer_state.h"
+#include "tests/app/no_keys.h"
 #include "tests/platform/scoped_environment.h"
 
 namespace tavrin::app::testing {
@@ -64,6 +68,23 @@ inline bool BuildComposedMission(mission::ScenarioDescription& description, engi
 // Earth and a crew capsule on a 400 km circular orbit, with one burn in the sequence.
 inline void ComposeRelay(mission::ScenarioDescription& draft) {
     ComposeOneBurn(draft, {"Relay Test", "vq-crew-capsule", 400000.0, false, 10.0, 20.0});
+}
+
+// The Relay Test mission flown `frames` frames and saved with its state under `key` in HOME's Sessions
+// folder, as the workspace's Save does; the session's path.
+inline std::string SaveFlownRelay(const char* key, int frames = 60) {
+    mission::ScenarioDescription description;
+    ComposeRelay(description);
+    engine::scene::SimulationScene scene;
+    EXPECT_TRUE(BuildComposedMission(description, scene));
+    auto flown = app::StartMission(scene, &description);
+    app::SetMissionPaused(*flown, false);
+    for (int i = 0; i < frames; ++i) app::AdvanceMissionFrame(*flown, kNoKeys, 1.0 / 60.0 + 1e-9);
+    app::MissionHost host{};
+    host.mission = flown.get();
+    std::string message;
+    EXPECT_TRUE(app::SaveMissionWithState(host, key, message)) << message;
+    return files::SessionPath(key);
 }
 
 // SAVE pressed in the Composer, on the road its button takes: the program's own code on the window's

@@ -48,6 +48,7 @@ using namespace tavrin;
 using app::testing::BuildComposedMission;
 using app::testing::ComposeRelay;
 using app::testing::OwnHome;
+using app::testing::SaveFlownRelay;
 
 namespace {
 
@@ -68,23 +69,6 @@ double SessionClock(const std::string& path) {
 
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-// The Relay Test mission (Earth and a capsule 400 km up) flown 60 frames and saved with its state
-// under `key`; the session's path.
-std::string SaveFlownRelay(const char* key) {
-    mission::ScenarioDescription description;
-    ComposeRelay(description);
-    engine::scene::SimulationScene scene;
-    EXPECT_TRUE(BuildComposedMission(description, scene));
-    auto flown = app::StartMission(scene, &description);
-    app::SetMissionPaused(*flown, false);
-    for (int i = 0; i < 60; ++i) app::AdvanceMissionFrame(*flown, kNoKeys, 1.0 / 60.0 + 1e-9);
-    app::MissionHost host{};
-    host.mission = flown.get();
-    std::string message;
-    EXPECT_TRUE(app::SaveMissionWithState(host, key, message)) << message;
-    return files::SessionPath(key);
 }
 
 // One change to the Relay Test scenario, written over the file beside the session as another window

@@ -17,14 +17,10 @@
 #include <map>
 #include <string>
 
-#include "app/host_operations.h"
-#include "app/mission_runtime.h"
 #include "files/scenario_file.h"
-#include "files/session_path.h"
 #include "mission/scenario_description.h"
 #include "tests/app/composed_missions.h"
 #include "tests/app/loop_window.h"
-#include "tests/app/no_keys.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/program_stubs.h"
 #include "tests/platform/stand_in_chooser.h"
@@ -32,23 +28,6 @@
 #include "ui/settings_file.h"
 
 namespace tavrin::app::testing {
-
-// The Relay Test mission flown a little and saved with its state under `key` in the home's Sessions
-// folder, as the workspace's Save does; the session's path.
-inline std::string SaveRelayWithItsState(const char* key) {
-    mission::ScenarioDescription description;
-    ComposeRelay(description);
-    engine::scene::SimulationScene scene;
-    EXPECT_TRUE(BuildComposedMission(description, scene));
-    auto flown = app::StartMission(scene, &description);
-    app::SetMissionPaused(*flown, false);
-    for (int i = 0; i < 10; ++i) app::AdvanceMissionFrame(*flown, kNoKeys, 1.0 / 60.0 + 1e-9);
-    app::MissionHost host{};
-    host.mission = flown.get();
-    std::string message;
-    EXPECT_TRUE(app::SaveMissionWithState(host, key, message)) << message;
-    return files::SessionPath(key);
-}
 
 struct CrawlHome {
     ScratchHomeLoopWindow loop;

@@ -40,7 +40,7 @@ TEST(CrawlLauncher, EveryItemOfEveryPageIsClickedWithTheHomeHeld) {
     // The recent missions: a template flown and saved with a report, and a scenario file of the engineer's.
     auto launcher = std::make_unique<screens::LauncherState>();
     screens::InitLauncherState(*launcher);
-    const std::string session = app::testing::SaveRelayWithItsState("crawl-relay");
+    const std::string session = app::testing::SaveFlownRelay("crawl-relay", 10);
     const std::filesystem::path report = home.documents / "mission_report.html";
     std::ofstream(report) << "<html></html>\n";
     screens::AddRecentByKey(*launcher, "earth-orbit", 100);

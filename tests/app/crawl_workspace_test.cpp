@@ -61,7 +61,7 @@ std::string SessionOutsideTheHome(const char* folderName) {
     std::filesystem::create_directories(home);
     platform::testing::ScopedEnvironment environment;
     environment.Set("HOME", home.string());
-    return app::testing::SaveRelayWithItsState("crawl-relay");
+    return app::testing::SaveFlownRelay("crawl-relay", 10);
 }
 
 void CrawlWorkspacePart(int32_t part) {

@@ -14,12 +14,12 @@ namespace {
 
 constexpr int32_t kMaxMisses = 3;    // clicks aimed at an item that did not reach it, before it is given up
 // Showing an item again, in stages: the items that showed it are clicked (kRevealsPerStage times at
-// most: one that shows it when clicked may hide it when clicked again); then a fresh visit is begun, which
-// first makes again the clicks of the visit it was first seen in, which led to it, and the items that
-// showed it are clicked from there. Then it is given up. One drawn but not enabled (a setting made
-// elsewhere enables it) goes to the fresh visit at once.
-constexpr int32_t kRevealsPerStage = 2;
-constexpr int32_t kMaxFreshStarts = 1;
+// most: one that shows it when clicked may hide it when clicked again); then a fresh visit is begun and
+// they are clicked from there; then another, which first makes again the last clicks of the visit it was
+// first seen in, which led to it (a setting made elsewhere enables it). Then it is given up. One drawn
+// but not enabled (a click of this visit changed what enables it) goes to the next stage at once.
+constexpr int32_t kRevealsPerStage = 3;
+constexpr int32_t kMaxFreshStarts = 2;
 constexpr int32_t kIdleToFinish = 3; // frames of a visit with nothing left to click before the crawl ends
 
 ImVec2 Centre(ImVec2 min, ImVec2 max) { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
@@ -151,6 +151,21 @@ const ScreenCrawl::Drawn* ScreenCrawl::DrawnNow(int32_t index) const {
     return best;
 }
 
+// Enough of it inside what its window shows to be clicked (a page may draw past its window's edge,
+// where a click meets the window around it).
+bool ScreenCrawl::InSight(const Drawn& drawn, const std::string& windowName) {
+    const ImGuiWindow* window = ImGui::FindWindowByName(windowName.c_str());
+    if (window == nullptr) return true;
+    // Its window's place, within each window around it (a list's rows inside a scrolled page).
+    ImRect shown = window->Rect();
+    for (const ImGuiWindow* in = window; (in->Flags & ImGuiWindowFlags_ChildWindow) != 0 && in->ParentWindow != nullptr;
+         in = in->ParentWindow)
+        shown.ClipWith(in->ParentWindow->InnerClipRect);
+    const float width = std::min(drawn.max.x, shown.Max.x) - std::max(drawn.min.x, shown.Min.x);
+    const float height = std::min(drawn.max.y, shown.Max.y) - std::max(drawn.min.y, shown.Min.y);
+    return width >= std::min(4.0f, drawn.max.x - drawn.min.x) && height >= std::min(4.0f, drawn.max.y - drawn.min.y);
+}
+
 bool ScreenCrawl::Clickable(int32_t index) const {
     const Drawn* drawn = DrawnNow(index);
     return drawn != nullptr && drawn->enabled;
@@ -230,7 +245,10 @@ void ScreenCrawl::MoveTo(int32_t index, bool reveal) {
         max = {std::min(max.x, window->ClipRect.Max.x), std::min(max.y, window->ClipRect.Max.y)};
         if (min.x >= max.x || min.y >= max.y) min = drawn.min, max = drawn.max;
     }
-    aimedAt_ = Centre(min, max);
+    // A click that missed its middle tries another part of it (the middle may lie under a bar drawn over it).
+    static constexpr float kTries[][2] = {{0.5f, 0.5f}, {0.25f, 0.3f}, {0.75f, 0.3f}, {0.5f, 0.2f}};
+    const float* at = kTries[std::min<int32_t>(item.misses, 3)];
+    aimedAt_ = {min.x + (max.x - min.x) * at[0], min.y + (max.y - min.y) * at[1]};
     pressedId_ = drawn.id;
     windowsBefore_ = WindowsDrawn();
     pointer_->move(screen_.window, aimedAt_.x, aimedAt_.y);
@@ -257,6 +275,10 @@ std::vector<std::string> ScreenCrawl::WindowsDrawn() const {
             continue;
         windows.push_back(WithoutInstanceNumbers(items_[drawn.index].window));
     }
+    // A box over the whole screen with nothing to click is a window too, and so is a cover that takes
+    // the screen's input (a file chooser up).
+    if (const ImGuiWindow* modal = ImGui::GetTopMostPopupModal()) windows.push_back(modal->Name);
+    if (covered_) windows.push_back("(covered)");
     std::sort(windows.begin(), windows.end());
     windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
     return windows;
@@ -295,7 +317,7 @@ void ScreenCrawl::Aim() {
     CrawlItem& target = items_[target_];
     if (Clickable(target_)) {
         const Drawn* drawn = DrawnNow(target_);
-        if (drawn->visible) {
+        if (drawn->visible && InSight(*drawn, target.window)) {
             // A click that missed it met a window over it: its window is brought forward first, as the
             // engineer's click on it would.
             // Another window over its place (a floating window over a docked one) is not what the engineer
@@ -344,12 +366,27 @@ void ScreenCrawl::Aim() {
         return;
     }
     // After the last fresh start, the clicks of its own visit before it was seen are made again.
+    // A menu's title is not clicked again (a second click closes it): its entries open it when they
+    // are made again.
     while (replayed_ < replay_.size()) {
-        const int32_t next = replay_[replayed_++];
-        if (next != target_ && Clickable(next)) {
+        const int32_t next = replay_[replayed_];
+        const int32_t menu = items_[next].opener;
+        if (next == target_ || items_[next].leftTheScreen || items_[next].kind == ui::ActionItem_Menu) {
+            ++replayed_;
+            continue;
+        }
+        if (Clickable(next)) {
+            ++replayed_;
             MoveTo(next, true);
             return;
         }
+        if (menu >= 0 && items_[menu].kind == ui::ActionItem_Menu && Clickable(menu) && replayOpened_ != replayed_) {
+            replayOpened_ = replayed_;
+            MoveTo(menu, true);
+            return;
+        }
+        ++replayed_;
+        Log("replay skips", next);
     }
     // Else the nearest of the items that showed it that is on the screen is clicked; when that did not
     // show it (a tab chosen since, a row chosen again, a setting changed), a fresh visit is begun.
@@ -361,6 +398,7 @@ void ScreenCrawl::Aim() {
         // and the next, fresh, shows it or what leads to it.
         if (target.freshStarts >= kMaxFreshStarts) {
             target.problem = "the items that showed it once did not show it again, nor a fresh visit";
+            Log(drawnDisabled ? "given up (drawn disabled)" : "given up", target_);
             return;
         }
         target.reveals = 0;
@@ -368,8 +406,10 @@ void ScreenCrawl::Aim() {
         restarting_ = true;
         // The last clicks of its path: what they set (a page, a tab, a switch) is what shows it.
         constexpr size_t kLongestReplay = 30;
-        replay_.assign(target.path.size() > kLongestReplay ? target.path.end() - kLongestReplay : target.path.begin(),
-                       target.path.end());
+        replay_.clear();
+        if (target.freshStarts == kMaxFreshStarts)
+            replay_.assign(target.path.size() > kLongestReplay ? target.path.end() - kLongestReplay : target.path.begin(),
+                           target.path.end());
         glfwSetWindowShouldClose(screen_.window, GLFW_TRUE);
         Log("fresh start for", target_);
         return;
@@ -416,7 +456,7 @@ void ScreenCrawl::OnFrameStart() {
             break;
         }
         if (frame_ <= clickFrame + screen_.drawOnFrames) break;
-        if (!screen_.closeAfterEveryClick) {
+        if (!screen_.closeAfterEveryClick && !covered_) {
             // What the click put up is laid out in the frame after it and drawn in the next: the windows
             // are told apart then.
             if (frame_ < clickFrame + 2) break;
@@ -426,17 +466,21 @@ void ScreenCrawl::OnFrameStart() {
                 break;
             }
         }
-        glfwSetWindowShouldClose(screen_.window, GLFW_TRUE);
-        Log("close request", -1);
         revealingByClose_ = false;
-        step_ = Step_AwaitClose;
-        stepFrame_ = frame_;
+        RequestClose();
         break;
     }
     case Step_AwaitClose: {
         // What is drawn from the frame after the request on is the request's (what this frame draws
         // first is the click's).
         if (frame_ > stepFrame_) opener_ = kShownByClose;
+        // A cover went: what it waited for was ended, which answers the request.
+        if (coveredAtClose_ && !covered_ && !(screen_.closeAnsweredOnScreen && screen_.closeAnsweredOnScreen())) {
+            Log("answered: the cover went", -1);
+            opener_ = lastClicked_ >= 0 ? lastClicked_ : kShownAtStart;
+            step_ = Step_Aim;
+            break;
+        }
         if (screen_.closeAnsweredOnScreen && screen_.closeAnsweredOnScreen()) {
             if (revealingByClose_) {
                 step_ = Step_Aim;  // the prompt's items are on the screen from the frame after next
@@ -477,10 +521,20 @@ void ScreenCrawl::OnFrameStart() {
     }
 }
 
+void ScreenCrawl::RequestClose() {
+    glfwSetWindowShouldClose(screen_.window, GLFW_TRUE);
+    Log(covered_ ? "close request (covered)" : "close request", -1);
+    coveredAtClose_ = covered_;
+    step_ = Step_AwaitClose;
+    stepFrame_ = frame_;
+}
+
 void ScreenCrawl::OnRendered() {
     drawn_.swap(drawing_);
     drawing_.clear();
     renderedInVisit_ += 1;
+    // The pointer the crawl placed was dropped and the input is taken: a cover stands over the screen.
+    covered_ = pressed_ >= 0 && !ImGui::IsMousePosValid() && ImGui::GetIO().WantCaptureMouse;
     for (const int32_t index : scrollNotes_)
         if (const ImGuiWindow* window = ImGui::FindWindowByName(items_[index].window.c_str()))
             items_[index].scrollY = window->Scroll.y;
@@ -499,11 +553,20 @@ void ScreenCrawl::OnRendered() {
     if (item.kind == ui::ActionItem_Field && context.ActiveIdWindow != nullptr)
         reached = reached || item.window == context.ActiveIdWindow->Name;
     pointer_->button(screen_.window, Button(), GLFW_RELEASE, 0);
-    Log(reached ? "reached" : "missed", pressed_);
+    Log(reached ? "reached" : covered_ ? "covered" : "missed", pressed_);
+    if (!reached && covered_) {
+        // Not the item's fault: a cover took the press. A close request ends what the cover waits for.
+        RequestClose();
+        return;
+    }
     if (!reached)
         *log_ << frame_ << "   under the pointer: "
               << (context.HoveredWindow != nullptr ? context.HoveredWindow->Name : "no window") << ", item "
-              << context.HoveredId << " (" << id << " aimed at)\n";
+              << context.HoveredId << " (" << id << " aimed at " << aimedAt_.x << "," << aimedAt_.y << ")\n";
+    if (const ImGuiWindow* window = !reached ? ImGui::FindWindowByName(item.window.c_str()) : nullptr)
+        *log_ << frame_ << "   its window at " << window->Pos.x << "," << window->Pos.y << " size " << window->Size.x
+              << "x" << window->Size.y << ", clip " << window->ClipRect.Min.x << "," << window->ClipRect.Min.y << "-"
+              << window->ClipRect.Max.x << "," << window->ClipRect.Max.y << "\n";
     if (!reached) {
         if (!pressedReveal_ && ++item.misses > kMaxMisses)
             item.problem = "a click on its place did not reach it (another window or a box stood over it)";
@@ -536,6 +599,7 @@ void ScreenCrawl::VisitEnded() {
     restarting_ = false;
     visitPath_.clear();
     replayed_ = 0;
+    replayOpened_ = SIZE_MAX;
     // The next visit starts afresh: what it shows before a click is the screen's own.
     lastClicked_ = -1;
     opener_ = kShownAtStart;

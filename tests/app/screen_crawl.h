@@ -124,6 +124,7 @@ private:
     const Drawn* DrawnNow(int32_t index) const;
     bool DrawnThisFrame(int32_t index) const;
     bool Clickable(int32_t index) const;
+    static bool InSight(const Drawn& drawn, const std::string& window);
     bool LeftOut(const CrawlItem& item) const;
     bool Mine(const CrawlItem& item) const;
     void Log(const char* what, int32_t index);
@@ -158,10 +159,16 @@ private:
     int32_t idleFrames_ = 0;      // frames aimed with nothing to click (a screen still coming up)
     int32_t renderedInVisit_ = 0; // frames drawn in this visit (a window's first frame lays it out)
     bool revealingByClose_ = false;  // the close request made shows the target (a prompt's item)
+    // The screen takes no input: a cover over it (a file chooser up, its answer on its way) dropped the
+    // pointer the crawl placed. A close request ends what it waits for.
+    bool covered_ = false;
+    bool coveredAtClose_ = false;
+    void RequestClose();
     bool restarting_ = false;        // the visit is being ended for a fresh one, which shows the target
     std::vector<int32_t> visitPath_; // the clicks of this visit that reached their item, in order
     std::vector<int32_t> replay_;    // the clicks of the target's path, made again from a fresh start
     size_t replayed_ = 0;            // how many of them were made
+    size_t replayOpened_ = SIZE_MAX; // the one whose menu was opened for it
     std::vector<int32_t> scrollNotes_;  // items first seen this frame, whose window's scroll is noted once drawn
     bool finished_ = false;
     std::unique_ptr<::testing::ScopedTrace> trace_;
