@@ -257,7 +257,9 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         workspace::BuildWorkspaceSummaryInto(sources, *snapshot);
         const FrameViewports viewports = SceneViewports(mission, *snapshot, width, height);
         UpdateMissionRuns(mission);
-        const render::SceneViewport* sceneViewport = viewports.scene.valid ? &viewports.scene : nullptr;
+        // Without a 3D area (the 3D view closed, or another window maximised) the scene is not drawn: the
+        // window is only cleared behind the interface.
+        const render::SceneViewport* sceneViewport = &viewports.scene;
         const render::CameraView camera = PrepareMissionView(view, mission, static_cast<float>(frameDt), width, height,
                                                              sceneViewport, viewports.display);
 
