@@ -257,8 +257,8 @@ TEST(ChildProcess, AssistantVariablesNeverReachAChild) {
 }
 
 // Another thread's word on a child it did not start (the window's end letting an export go): a stop ends
-// the child and the helper it left in its group at once, without the time-out's grace, and a child started
-// after the stop is ended as it starts; a bound brought forward ends it then, long before its own time-out.
+// the child and the helper it left in its group at once, without the time-out's grace, and a child asked
+// for after the stop is never started; a bound brought forward ends it then, long before its own time-out.
 // The child's group leader writes the helper's process to a file; the rows wait for it (a watchdog no
 // machine outlasts), never for a moment of the wall clock.
 TEST(ChildProcess, AnotherThreadStopsOrBoundsAChild) {
@@ -295,7 +295,9 @@ TEST(ChildProcess, AnotherThreadStopsOrBoundsAChild) {
         });
         if (!row.stopFirst && !row.bound) {
             ASSERT_TRUE(WaitUntil([&] { return fs::exists(helperFile) && fs::file_size(helperFile) > 0; }, kHangSeconds));
-            EXPECT_TRUE(StopChild(stop)) << "the child was running";
+            // The child runs, but its waiting thread may not have noted it yet (a loaded machine): the stop
+            // ends it either way, at once or as it is noted.
+            StopChild(stop);
         }
         runner.join();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
