@@ -42,7 +42,7 @@ UiFrameTimes LatestUiFrameTimes() {
         times.latestStarted = std::chrono::steady_clock::now();
         return times;
     }
-    const auto at = [&clock](int back) { return clock.started[(clock.next - 1 - back + 2 * kFramesKept) % kFramesKept]; };
+    const auto at = [&](int back) { return clock.started[(clock.next - 1 - back + 2 * kFramesKept) % kFramesKept]; };
     times.latestStarted = at(0);
     // A gap of more than a second is no frame: a screen left for another's loop (a mission's), or a stall.
     constexpr double kLongestFrameSeconds = 1.0;

@@ -87,9 +87,9 @@ void main() {
 }
 )";
 
-// Built once on demand and kept for the process: the launcher's GL objects are
-// never released (the context outlives every launcher visit). The maps are read
-// beside the frame, from the first request on.
+// Built once on demand and kept until the window's end (UnloadLauncherGlobe): the
+// context outlives every launcher visit. The maps are read beside the frame, from
+// the first request on. Every GL name here belongs to the context that made it.
 struct GlobeRenderer {
     GLuint program;
     bool off;
@@ -275,9 +275,14 @@ uint32_t RenderLauncherGlobe(int32_t width, int32_t height, const GlobeView& vie
     return g_globe.colourTexture;
 }
 
-void UnloadLauncherGlobeMaps() {
+void UnloadLauncherGlobe() {
     render::UnloadTextureBesideFrame(g_globe.dayMap);
     render::UnloadTextureBesideFrame(g_globe.nightMap);
+    if (g_globe.program != 0) glDeleteProgram(g_globe.program);
+    if (g_globe.vertexArray != 0) glDeleteVertexArrays(1, &g_globe.vertexArray);
+    if (g_globe.framebuffer != 0) glDeleteFramebuffers(1, &g_globe.framebuffer);
+    if (g_globe.colourTexture != 0) glDeleteTextures(1, &g_globe.colourTexture);
+    g_globe = {};
 }
 
 }  // namespace tavrin::screens

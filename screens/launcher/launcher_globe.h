@@ -34,9 +34,10 @@ GlobeBasis MakeGlobeBasis(const GlobeView& view);
 // state as it found it.
 uint32_t RenderLauncherGlobe(int32_t width, int32_t height, const GlobeView& view);
 
-// Deletes the globe's maps and lets go of a map still being read (never waits
-// for the disk); a later globe asks for them again.
-void UnloadLauncherGlobeMaps();
+// Deletes the globe's maps, program and offscreen texture with the context that
+// made them, and lets go of a map still being read (never waits for the disk):
+// a later globe, in whatever context, builds its own and asks for the maps again.
+void UnloadLauncherGlobe();
 
 // One shader stage compiled, or 0 after a "[LauncherEarth]" line.
 uint32_t CompileGlobeShader(uint32_t stage, const char* source);

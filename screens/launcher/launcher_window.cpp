@@ -46,7 +46,7 @@ uint32_t LogoTexture(bool dark) {
 
 void UnloadLauncherTextures() {
     for (render::TextureBesideFrame& logo : g_logos.texture) render::UnloadTextureBesideFrame(logo);
-    UnloadLauncherGlobeMaps();
+    UnloadLauncherGlobe();
 }
 
 namespace {

@@ -29,8 +29,9 @@ inline constexpr const char* kLauncherLogoPaths[2] = {
 // One frame of the launcher; `result` is started afresh and filled by the choice made.
 void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState& screen, LauncherResult& result);
 
-// The pictures the launcher keeps (its logos, the globe's maps) belong to the window's context: deleted
-// before it goes, and any still being read let go without waiting for the disk.
+// The pictures and GL objects the launcher keeps (its logos, the globe's maps, program and offscreen
+// texture) belong to the window's context: deleted before it goes, and any picture still being read let
+// go without waiting for the disk. A launcher in a later context makes its own.
 void UnloadLauncherTextures();
 
 // The pages: each draws into the content area and returns the bottom y of what it drew.

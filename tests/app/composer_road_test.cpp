@@ -45,6 +45,7 @@
 #include "tests/files/python_reader.h"
 #include "ui/export_names.h"
 #include "tests/app/composed_missions.h"
+#include "tests/platform/kept_for_a_look.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/platform/stand_in_chooser.h"
 
@@ -377,13 +378,14 @@ TEST(ComposerRoad, MissionsOfOneNameEachOpenWithTheirOwnRuns) {
 }
 
 // The road: a Small Satellite mission from the Composer with a burn, recorded, restarted and
-// flown again, then exported. Every file is kept under the build folder for review ("rerun_mission").
+// flown again, then exported into the test's home, where it is read; a copy of every file is kept under
+// the build folder for review ("rerun_mission").
 // The ephemeris, read whole by the test's own OEM reader and by python-oem, holds the newest run, named
 // by its COMMENT; Python's csv module reads the CSV, whose run column keeps both runs; the report's
 // altitude chart spans the newest run only.
 TEST(ComposerRoad, ReRunMissionExportsNameTheirRunsAndTheReportChartsTheNewest) {
     OwnHome home{"tavrin_rerun_mission"};
-    const std::filesystem::path out = std::filesystem::path(TAVRIN_BINARY_DIR) / "rerun_mission";
+    const std::filesystem::path out = home.Path() / "rerun_mission";
     std::filesystem::create_directories(out);
 
     mission::ScenarioDescription description;
@@ -420,6 +422,8 @@ TEST(ComposerRoad, ReRunMissionExportsNameTheirRunsAndTheReportChartsTheNewest) 
         << message;
     ASSERT_TRUE(files::WriteTelemetryCsv(*flown->recording, csvPath.c_str(), message, sizeof message, &targets.exportContext))
         << message;
+    platform::testing::KeepCopyForALook(oemPath, "rerun_mission", "rerun.oem");
+    platform::testing::KeepCopyForALook(csvPath, "rerun_mission", "rerun.csv");
 
     std::ifstream oemFile(oemPath);
     const std::string oemText((std::istreambuf_iterator<char>(oemFile)), std::istreambuf_iterator<char>());
@@ -450,7 +454,7 @@ TEST(ComposerRoad, ReRunMissionExportsNameTheirRunsAndTheReportChartsTheNewest) 
     workspace::BuildWorkspaceSummaryInto(app::MakeWorkspaceSources(*flown, nullptr, &frameRate), *snapshot);
     const files::ReportWorkspaceView view = app::ReportViewOfSnapshot(*snapshot, *flown);
     const std::string html = files::BuildReportText(flown->scene, &view, 5400.0, &description, 2);
-    std::ofstream(out / "rerun_report.html") << html;
+    platform::testing::KeepForALook("rerun_mission", "rerun_report.html", html);
     const size_t chart = html.find("aria-label=\"Altitude over time\"");
     ASSERT_NE(chart, std::string::npos);
     const std::string svg = html.substr(chart, html.find("</svg>", chart) - chart);

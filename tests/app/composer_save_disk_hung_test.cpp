@@ -77,6 +77,8 @@ struct ComposerFrames {
     bool heldByTheDisk = false;     // the save's flush was waiting on the disk at the close request
     std::chrono::steady_clock::time_point closeAsked{};
     std::chrono::steady_clock::time_point clickFrameStarted{};  // the frame the close request came in began
+    // The frame before it was rendered: a moment before the loop read its clock for the click's frame.
+    std::chrono::steady_clock::time_point lastRendered{}, beforeClickFrame{};
     double secondCloseSeconds = 0;  // > 0: a second close request then
     bool secondCloseAsked = false;
     bool closeAgainOnceAsked = false;
@@ -88,6 +90,7 @@ struct ComposerFrames {
     // The close requests the parts above ask for.
     void CloseRequests() {
         if (frame == closeAt) {
+            beforeClickFrame = lastRendered;
             clickFrameStarted = std::chrono::steady_clock::now();
             // The save's thread has looked at the file and waits on the disk (the test may wait here):
             // what the end says never depends on how far a thread got by a moment of the wall clock.
@@ -146,6 +149,7 @@ struct ComposerFrames {
         }
     }
     void OnRendered() {
+        lastRendered = std::chrono::steady_clock::now();
         if (askedAt == 0 && WindowDrawn("##composer_discard_prompt")) askedAt = frame;
         if (!g_diskHold.hold) return;
         framesHeld += 1;
@@ -239,11 +243,14 @@ TEST(ComposerSaveWithDiskHung, ACloseWhileTheDiskHangsEndsByTheBoundAndSaysTheFi
         EXPECT_TRUE(RunScriptedComposer(run.loop.shell, run.script)) << "the close request was lost";
         EXPECT_TRUE(run.script.heldByTheDisk) << "the save never reached the disk";
         const std::string log = ::testing::internal::GetCapturedStderr();
-        const double waited =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - run.script.closeAsked).count();
+        const auto ended = std::chrono::steady_clock::now();
+        const double waited = std::chrono::duration<double>(ended - run.script.closeAsked).count();
         // Never before what the bound leaves the wait (a quarter of it at most is kept for the end's frames),
-        // and by the bound from the first request: the second one did not begin it again.
-        EXPECT_GE(waited, kBound * 0.75) << "the window did not wait for the save";
+        // counted from the start of the frame the request came in, which the program reads after the frame
+        // before it was rendered and before the request was made; and by the bound from the first request:
+        // the second one did not begin it again.
+        EXPECT_GE(std::chrono::duration<double>(ended - run.script.beforeClickFrame).count(), kBound * 0.75)
+            << "the window did not wait for the save";
         EXPECT_TRUE(run.script.secondCloseAsked);
         EXPECT_LT(waited, kBound) << "the window outlasted the bound its first close request began";
         EXPECT_EQ(run.script.promptFrom, run.script.closeAt + 1) << "the close request was not answered at once";

@@ -639,6 +639,8 @@ TEST(EndWithDiskHung, AQuittingLeaveEndsAtTheBoundItPromises) {
             HoldFlushes(true);
             std::string message;
             ASSERT_TRUE(app::StartMissionSave(host, nullptr, message)) << message;
+            // Kept for good once the leave lets it go, as every write the window's end leaves behind.
+            platform::ReadBesideFrame<app::MissionSaveLanded>& save = *mission.save->job;
             app::BeginLeavingMission(mission, leaving, true);
             ASSERT_EQ(leaving.stage, app::MissionLeave_Saving);
             leaving.since -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -650,7 +652,11 @@ TEST(EndWithDiskHung, AQuittingLeaveEndsAtTheBoundItPromises) {
             EXPECT_EQ(leaving.stage == app::MissionLeave_Saving, !row.ended);
             EXPECT_EQ(log.find("Tavrin closed before the disk finished.") != std::string::npos, row.ended) << log;
             HoldFlushes(false);
-            // A save not left lands: the mission goes with nothing on its way.
+            // The save lands before the row's home goes, left or not: its thread names the Sessions folder
+            // under the home the process has when it gets there, which a later test's would otherwise be.
+            EXPECT_TRUE(WaitUntil([&] { return platform::WaitForReadUntil(save, std::chrono::steady_clock::now()); },
+                                  kHangSeconds));
+            // A save not left is taken in: the mission goes with nothing on its way.
             if (!row.ended) app::TakeInMissionSave(mission, true);
         }
     }

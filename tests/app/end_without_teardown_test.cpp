@@ -227,7 +227,10 @@ TEST(EndWithoutTeardown, APdfExportsBrowserNeverOutlivesTheProgram) {
         browser << "#!/bin/sh\n"
                    "for a in \"$@\"; do case \"$a\" in --user-data-dir=*) profile=\"${a#--user-data-dir=}\";; esac; done\n"
                    "mkdir -p \"$profile\" && echo written > \"$profile/Local State\"\n"
-                   "echo $$ > \"" << pidFile << "\"\nexec sleep 600\n";
+                   // The process id lands whole under its name (a rename): the child quits once the name is
+                   // there, and so never ends the browser between the file's making and its line.
+                   "echo $$ > \"" << pidFile << ".new\" && mv \"" << pidFile << ".new\" \"" << pidFile << "\"\n"
+                   "exec sleep 600\n";
     }
     std::filesystem::permissions(folder + "/files/helpers/microsoft-edge", std::filesystem::perms::owner_all);
     const PlayedEnd end = PlayTheEndInAChild({"-u", "XDG_CONFIG_HOME", "-u", "XDG_DOCUMENTS_DIR",

@@ -18,6 +18,7 @@
 #include "mission/templates.h"
 #include "screens/recent/recent_missions.h"
 #include "tests/app/no_keys.h"
+#include "tests/platform/scoped_environment.h"
 #include "workspace/core/layout_settings.h"
 #include "workspace/core/ui_state.h"
 
@@ -39,8 +40,8 @@ TEST(FlightSettings, EarthOrbitAtWarpSixteenThenLeft) {
     screens::AddRecentByKey(*launcher, "earth-orbit", 1'800'000'000);
     screens::GetRecentStore().entryIsCurrent = true;  // as the launcher leaves it when it starts the template
 
-    const std::string folder = std::string(TAVRIN_BINARY_DIR) + "/test-flight-settings-runs";
-    std::filesystem::remove_all(folder);
+    const platform::testing::ScratchFolder runsFolder("tavrin_flight_settings_runs");
+    const std::string folder = runsFolder.Path().string();
     engine::scene::SimulationScene built = mission::BuildTemplateMission(mission::TemplateIndexFromText("earth-orbit"), mission::CurrentUtcDate());
     mission::ScenarioDescription description;
     mission::InitScenarioDescription(description);

@@ -582,12 +582,13 @@ TEST(ShellFlight, EveryBuiltInMissionStartsByIdIndexOrTitle) {
 #include <filesystem>
 
 #include "app/mission_runs.h"
+#include "tests/platform/scoped_environment.h"
 
 namespace {
 
 TEST(ShellFlight, LeavingArchivesTheRunInTheRunsFile) {
-    const std::string folder = std::string(TAVRIN_BINARY_DIR) + "/test-mission-runs";
-    std::filesystem::remove_all(folder);
+    const tavrin::platform::testing::ScratchFolder runsFolder("tavrin_mission_runs");
+    const std::string folder = runsFolder.Path().string();
     auto mission = StartMission("earth-orbit");
     OpenMissionRuns(*mission, false, folder.c_str());
     SetMissionPaused(*mission, false);
@@ -622,8 +623,8 @@ TEST(ShellFlight, LeavingArchivesTheRunInTheRunsFile) {
 }
 
 TEST(ShellFlight, DeveloperCapturesKeepRunsInMemory) {
-    const std::string folder = std::string(TAVRIN_BINARY_DIR) + "/test-mission-runs-memory";
-    std::filesystem::remove_all(folder);
+    const tavrin::platform::testing::ScratchFolder scratch("tavrin_mission_runs_memory");
+    const std::string folder = (scratch.Path() / "runs").string();
     auto mission = StartMission("earth-orbit");
     const tavrin::files::RunStore& runs = mission->runs;
     OpenMissionRuns(*mission, true, nullptr);

@@ -8,14 +8,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
 #include "files/run_store.h"
 #include "mission/templates.h"
+#include "tests/platform/scoped_environment.h"
 
 using namespace tavrin;
 using namespace tavrin::app;
@@ -48,7 +47,9 @@ void ArchiveRun(MissionRuntime& mission, double duration) {
 }  // namespace
 
 TEST(MissionRunsKeys, FilesDifferingInCaseKeepTheirOwnRunsAndBothFindTheEarlierOnes) {
-    const std::string folder = std::string(TAVRIN_BINARY_DIR) + "/test-runs-keys-" + std::to_string(::getpid());
+    // The runs folders are named under the home's documents folder: a home of the test's own.
+    const platform::testing::ScratchHome home("tavrin_runs_keys");
+    const std::string folder = (home.Path() / "Missions").string();
     const std::string upper = folder + "/Mission.json", lower = folder + "/mission.json";
     ASSERT_EQ(files::EarlierRunsPath(upper.c_str()), files::EarlierRunsPath(lower.c_str()));
     ASSERT_NE(files::RunsPath(upper.c_str()), files::RunsPath(lower.c_str()));
@@ -76,8 +77,4 @@ TEST(MissionRunsKeys, FilesDifferingInCaseKeepTheirOwnRunsAndBothFindTheEarlierO
         TakeInMissionRunsRead(*mission, true);
         EXPECT_EQ(Durations(mission->runs), (std::vector<double>{1.0, 2.0, c.flown})) << c.file << ": its own runs";
     }
-    std::error_code ignored;
-    for (const std::string& runs : {files::RunsPath(upper.c_str()), files::RunsPath(lower.c_str()),
-                                    files::EarlierRunsPath(upper.c_str())})
-        std::filesystem::remove_all(runs, ignored);
 }

@@ -223,9 +223,13 @@ TEST(OwnFoldersSweep, WhatAKillLeftInTheEngineersFoldersAndTheTemporaryFolderGoe
     const fs::path helpers = fs::path(root) / "helpers";
     fs::create_directories(helpers);
     {
-        // The browser's stand-in: says its process beside the PDF asked for, and prints nothing, ever.
+        // The browser's stand-in: says its process beside the PDF asked for, and prints nothing, ever. The
+        // process id lands whole under its name (a rename): the child is killed once the name is there,
+        // and the test reads it then.
+        const std::string said = (fs::path(home) / "report.pdf.browser-pid").string();
         std::ofstream browser(helpers / "microsoft-edge");  // the first name looked for
-        browser << "#!/bin/sh\necho $$ > \"" << (fs::path(home) / "report.pdf.browser-pid").string() << "\"\nexec sleep 600\n";
+        browser << "#!/bin/sh\necho $$ > \"" << said << ".new\" && mv \"" << said << ".new\" \"" << said
+                << "\"\nexec sleep 600\n";
     }
     fs::permissions(helpers / "microsoft-edge", fs::perms::owner_all);
     const fs::path report = fs::path(home) / "report.pdf";

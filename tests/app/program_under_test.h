@@ -1,5 +1,5 @@
 // The real program as the tests start it: the executable this build made, and a folder of the running
-// test's own for its files (ctest runs the tests in parallel).
+// test's own for its files (ctest runs the tests in parallel, and copies of a test program run at once).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/scoped_environment.h"
+
 extern char** environ;
 
 namespace tavrin::testing {
@@ -18,10 +20,12 @@ namespace tavrin::testing {
 // The program with the strict mode of the window's thread (tests/window_thread/window_thread_watch.h).
 inline const std::string kTavrinBinary = std::string(TAVRIN_BINARY_DIR) + "/bin/tavrin_strict";
 
-// `<build>/<group>/<test name>`, made if missing.
+// `<group>/<test name>` in a folder of this process's own (copies of a test program run at once), made
+// if missing; the folder goes as the process ends.
 inline std::string RunningTestFolder(const char* group) {
-    const std::string folder = std::string(TAVRIN_BINARY_DIR) + "/" + group + "/" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    static const platform::testing::ScratchFolder root("tavrin_running_test");
+    const std::string folder =
+        (root.Path() / group / ::testing::UnitTest::GetInstance()->current_test_info()->name()).string();
     std::filesystem::create_directories(folder);
     return folder;
 }

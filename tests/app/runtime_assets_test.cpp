@@ -20,6 +20,7 @@
 #include "screens/composer/composer_run.h"
 #include "screens/launcher/launcher_globe.h"
 #include "screens/launcher/launcher_window.h"
+#include "tests/platform/scoped_environment.h"
 #include "ui/font_metrics.h"
 #include "workspace/overlays/view_labels.h"
 
@@ -154,8 +155,8 @@ TEST(RuntimeAssets, EveryNamedFileExistsAndReads) {
 
 // The check itself tells a missing, a damaged and a good file apart.
 TEST(RuntimeAssets, CheckTellsBadFilesApart) {
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "runtime_assets_test";
-    std::filesystem::create_directories(folder);
+    const tavrin::platform::testing::ScratchFolder scratch("tavrin_runtime_assets");
+    const std::filesystem::path& folder = scratch.Path();
     const std::string junk = (folder / "junk.png").string();
     std::ofstream(junk, std::ios::binary) << "\x89PNG\r\n\x1a\n not a picture";
     const std::string junkModel = (folder / "junk.glb").string();

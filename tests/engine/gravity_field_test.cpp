@@ -9,6 +9,7 @@
 
 #include "engine/gravity/forces.h"
 #include "engine/gravity/gravity_field.h"
+#include "tests/engine/engine_test_support.h"
 
 using namespace tavrin::engine::gravity;
 using tavrin::engine::core::Vec3;
@@ -18,8 +19,10 @@ namespace {
 constexpr double kEgm96Gm = 3.986004415e14;
 constexpr double kEgm96Radius = 6378136.3;
 
+// A file in a folder of this process's own (copies of the test program run at once).
 std::string WriteTempFile(const char* name, const std::string& text) {
-    const std::string path = std::string(TAVRIN_BINARY_DIR) + "/" + name;
+    static const tavrin::engine::testing::Scratch folder("tavrin_gravity_field");
+    const std::string path = (folder.path / name).string();
     std::ofstream(path) << text;
     return path;
 }

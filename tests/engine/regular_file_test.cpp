@@ -10,22 +10,17 @@
 #include <vector>
 
 #include "engine/gravity/gravity_field.h"
+#include "tests/engine/engine_test_support.h"
 
 using namespace tavrin::engine;
 namespace fs = std::filesystem;
 
-namespace {
-struct Scratch {
-    fs::path path = fs::temp_directory_path() / ("tavrin_regular_file_" + std::to_string(::getpid()));
-    Scratch() { fs::remove_all(path); fs::create_directories(path); }
-    ~Scratch() { fs::remove_all(path); }
-};
-}  // namespace
+using tavrin::engine::testing::Scratch;
 
 // A FIFO, a device or a folder named like a data file would block the open or never end; a file
 // past its kind's limit would be read whole. None of them is opened, and nothing blocks.
 TEST(RegularFile, OnlyRegularFilesWithinTheLimitAreOpened) {
-    Scratch scratch;
+    const Scratch scratch("tavrin_regular_file");
     std::ofstream(scratch.path / "ten.txt") << "0123456789";
     std::ofstream(scratch.path / "empty.txt");
     ASSERT_EQ(::mkfifo((scratch.path / "pipe.txt").c_str(), 0600), 0);
@@ -81,7 +76,7 @@ TEST(RegularFile, TheLimitHoldsWhateverSizeTheFileClaims) {
 
 // A file exactly at its limit is read; one byte more is refused, also when it grew after it was measured.
 TEST(RegularFile, ExactlyTheLimitIsRead) {
-    Scratch scratch;
+    const Scratch scratch("tavrin_regular_file");
     const fs::path path = scratch.path / "ten.txt";
     std::ofstream(path) << "0123456789";
     uint64_t size = 0;
@@ -99,7 +94,7 @@ TEST(RegularFile, ExactlyTheLimitIsRead) {
 // A read's stamp is of the file read (through a link, the file it leads to), so a later read of the same
 // path tells a file written meanwhile by its times and size; a read that read nothing stamps nothing.
 TEST(RegularFile, AReadsStampIsOfTheFileItRead) {
-    Scratch scratch;
+    const Scratch scratch("tavrin_regular_file");
     const fs::path file = scratch.path / "settings.ini";
     const fs::path link = scratch.path / "link.ini";
     std::ofstream(file) << "[Window][A]\n";

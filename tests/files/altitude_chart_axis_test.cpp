@@ -5,16 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "files/altitude_chart.h"
 #include "tests/files/svg_texts.h"
+#include "tests/platform/kept_for_a_look.h"
 
-namespace fs = std::filesystem;
 using namespace tavrin::files;
 using namespace tavrin::files::testing;
 
@@ -109,7 +107,7 @@ TEST(AltitudeChart, GridLabelsStayWithinThePictureForEveryRange) {
         const std::string svg = BuildAltitudeChartSvg(*ClimbingRing(row.low, row.high));
         std::string file = std::string("report-chart-axis-") + row.name + ".svg";
         for (char& c : file) c = c == ' ' ? '-' : c;
-        std::ofstream(fs::path(TAVRIN_BINARY_DIR) / file, std::ios::binary) << svg;
+        tavrin::platform::testing::KeepForALook("", file, svg);
 
         const double plotLeft = SvgPlotLeft(svg);
         EXPECT_NEAR(plotLeft, row.plotLeft, 0.051);

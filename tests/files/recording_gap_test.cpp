@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,8 +14,8 @@
 #include "files/altitude_chart.h"
 #include "files/recording_buffer.h"
 #include "tests/files/svg_texts.h"
+#include "tests/platform/kept_for_a_look.h"
 
-namespace fs = std::filesystem;
 using namespace tavrin::files;
 using tavrin::files::testing::PolylineEnds;
 
@@ -85,7 +83,7 @@ TEST(RecordingGaps, TheReportsChartBreaksItsLineAcrossAGap) {
     for (int32_t k = 0; k <= 10800; ++k) Push(*ring, k, 400.0e3 + 50.0 * std::sin(k / 900.0));
     for (int32_t k = 0; k <= 7200; ++k) Push(*ring, 208800.0 + k, 300000.0e3 + 1.0e4 * k);
     const std::string svg = BuildAltitudeChartSvg(*ring);
-    std::ofstream(fs::path(TAVRIN_BINARY_DIR) / "report-chart-across-a-gap.svg", std::ios::binary) << svg;
+    tavrin::platform::testing::KeepForALook("", "report-chart-across-a-gap.svg", svg);
 
     const std::vector<std::pair<double, double>> lines = PolylineEnds(svg);
     ASSERT_EQ(lines.size(), 2u) << svg;

@@ -18,6 +18,7 @@
 #include "files/report_html.h"
 #include "tests/files/file_test_helpers.h"
 #include "tests/files/svg_texts.h"
+#include "tests/platform/kept_for_a_look.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
@@ -248,7 +249,7 @@ TEST(AltitudeChart, BodyNamesNearBothEdgesStayApartWithinThePlot) {
         AppendRecordingSample(*ring, sample);
     }
     const std::string svg = BuildAltitudeChartSvg(*ring);
-    std::ofstream(fs::path(TAVRIN_BINARY_DIR) / "report-chart-names-at-both-edges.svg", std::ios::binary) << svg;
+    tavrin::platform::testing::KeepForALook("", "report-chart-names-at-both-edges.svg", svg);
     const std::vector<SvgName> names = SvgBodyNames(svg);
     ASSERT_EQ(names.size(), 3u) << svg;
     const double plotLeft = SvgPlotLeft(svg);

@@ -15,6 +15,7 @@
 #include "mission/catalog.h"
 #include "mission/real_world_missions.h"
 #include "tests/mission/mission_test_support.h"
+#include "tests/platform/scoped_environment.h"
 
 using namespace tavrin::mission;
 using tavrin::engine::tle::NamedTle;
@@ -345,8 +346,8 @@ void WriteStlBox(const std::filesystem::path& path, float sx, float sy, float sz
 }  // namespace
 
 TEST(Composition, CustomModel) {
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "mission-custom-model";
-    std::filesystem::create_directories(folder);
+    const tavrin::platform::testing::ScratchFolder scratch("tavrin_mission_custom_model");
+    const std::filesystem::path& folder = scratch.Path();
     const std::filesystem::path box = folder / "box.stl";
     WriteStlBox(box, 2.0f, 10.0f, 3.0f);
     const std::filesystem::path flat = folder / "flat.stl";

@@ -13,11 +13,15 @@
 
 #include "platform/png_writer.h"
 #include "tests/platform/gl_test_window.h"
+#include "tests/platform/kept_for_a_look.h"
 #include "tests/platform/png_decode.h"
+#include "tests/platform/scoped_environment.h"
 
 using tavrin::platform::WritePng;
 using tavrin::platform::testing::DecodedPng;
 using tavrin::platform::testing::DecodePngFile;
+using tavrin::platform::testing::KeepCopyForALook;
+using tavrin::platform::testing::ScratchFolder;
 using tavrin::platform::testing::OpenGlTestWindow;
 using tavrin::platform::testing::CloseGlTestWindow;
 using tavrin::platform::testing::ReadBackBufferTopFirst;
@@ -91,9 +95,12 @@ TEST(GlBringUp, ImPlotLineChartDrawnReadBackAndWrittenAsPng) {
     ImGui::DestroyContext();
     CloseGlTestWindow(window);
 
-    const std::string path = std::string(TAVRIN_BINARY_DIR) + "/gl_bringup.png";
+    // Written where this test alone reads it back, and kept for a look under the build folder.
+    const ScratchFolder scratch("tavrin_gl_bringup");
+    const std::string path = (scratch.Path() / "gl_bringup.png").string();
     char message[160];
     ASSERT_TRUE(WritePng(path, width, height, topFirst.data(), message, sizeof message)) << message;
+    KeepCopyForALook(path, "", "gl_bringup.png");
 
     const DecodedPng picture = DecodePngFile(path);
     ASSERT_EQ(picture.width, kWidth);

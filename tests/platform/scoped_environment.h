@@ -1,5 +1,7 @@
 // Test helpers: environment variables set for one test and restored after it, and a scratch folder.
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -45,11 +47,16 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-// A fresh folder under the temporary folder, removed with its contents at the end of the test.
+// A fresh folder under the temporary folder, removed with its contents at the end of the test. Its
+// name is `name`, the process's id and a count of the folders the process made: copies of a test
+// program run at once, two folders of one name may stand at once, and a test run again
+// (--gtest_repeat) gets a place it never had, so that nothing the program remembers for a folder
+// (the documents folder's name it found under a HOME) carries over into the next test.
 class ScratchFolder {
 public:
     explicit ScratchFolder(const std::string& name)
-        : path_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+        : path_(std::filesystem::temp_directory_path() /
+                (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(NextScratchNumber()))) {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
@@ -62,6 +69,10 @@ public:
     const std::filesystem::path& Path() const { return path_; }
 
 private:
+    static uint64_t NextScratchNumber() {
+        static std::atomic<uint64_t> made{0};
+        return ++made;
+    }
     std::filesystem::path path_;
 };
 

@@ -15,18 +15,16 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 #include "tests/platform/bounded_wait.h"
+#include "tests/platform/process_runs.h"
 #include "tests/platform/scoped_environment.h"
 
 namespace tavrin::platform::testing {
@@ -77,14 +75,7 @@ public:
         std::ifstream(folder_.Path() / "up") >> started >> helper;
         if (started <= 0) return !std::filesystem::exists(folder_.Path() / "up");
         // Gone, or dead and not yet reaped by whoever took it in (a zombie): it runs no more.
-        const auto gone = [](pid_t pid) {
-            if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
-            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-            const size_t close = text.rfind(')');
-            return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
-        };
-        if (!WaitUntil([&] { return gone(started) && gone(helper); }, kHangSeconds)) return false;
+        if (!WaitUntil([&] { return !ProcessRuns(started) && !ProcessRuns(helper); }, kHangSeconds)) return false;
         std::error_code ignored;
         std::filesystem::remove(folder_.Path() / "up", ignored);  // an ended start leaves it behind
         return true;

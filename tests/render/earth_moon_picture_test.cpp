@@ -3,6 +3,7 @@
 // scene that lost its textures, its light or its night side.
 #include <gtest/gtest.h>
 
+// The image writer the model fixtures encode with (tests/render/model_fixtures.h), compiled once here.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -12,7 +13,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/png_writer.h"
 #include "render/scene/renderer.h"
+#include "tests/platform/kept_for_a_look.h"
 #include "tests/render/earth_moon_scene.h"
 #include "tests/render/gl_test_context.h"
 
@@ -39,9 +42,10 @@ TEST(EarthMoonPicture, RendersWithRealTextures) {
     std::vector<unsigned char> picture(pixels.size());
     for (int y = 0; y < kHeight; ++y)
         std::memcpy(&picture[static_cast<size_t>(y) * kWidth * 4], PixelAt(pixels, kWidth, kHeight, 0, y), kWidth * 4);
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "pictures";
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(stbi_write_png((folder / "earth_moon.png").c_str(), kWidth, kHeight, 4, picture.data(), kWidth * 4));
+    char message[256];
+    ASSERT_TRUE(tavrin::platform::WritePng(tavrin::platform::testing::ForALook("pictures", "earth_moon.png"), kWidth,
+                                           kHeight, picture.data(), message, sizeof message))
+        << message;
 
     int blue = 0, grey = 0, warm = 0, dark = 0;
     for (size_t i = 0; i < picture.size(); i += 4) {
@@ -83,9 +87,10 @@ TEST(EarthMoonPicture, SunBesideACrescentEarth) {
     std::vector<unsigned char> picture(pixels.size());
     for (int y = 0; y < kHeight; ++y)
         std::memcpy(&picture[static_cast<size_t>(y) * kWidth * 4], PixelAt(pixels, kWidth, kHeight, 0, y), kWidth * 4);
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "pictures";
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(stbi_write_png((folder / "earth_moon_sun.png").c_str(), kWidth, kHeight, 4, picture.data(), kWidth * 4));
+    char message[256];
+    ASSERT_TRUE(tavrin::platform::WritePng(tavrin::platform::testing::ForALook("pictures", "earth_moon_sun.png"), kWidth,
+                                           kHeight, picture.data(), message, sizeof message))
+        << message;
     int saturated = 0;
     for (size_t i = 0; i < picture.size(); i += 4)
         if (picture[i] > 250 && picture[i + 1] > 245) ++saturated;

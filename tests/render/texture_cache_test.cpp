@@ -11,15 +11,17 @@
 
 #include "render/image/texture_cache.h"
 #include "tests/platform/file_bytes.h"
+#include "tests/platform/scoped_environment.h"
 
 using namespace tavrin::render;
 namespace fs = std::filesystem;
 
 namespace {
 
+// The running test's folder, emptied, in a folder of this process's own (copies of the program run at once).
 fs::path Scratch() {
-    const fs::path folder = fs::path(TAVRIN_BINARY_DIR) / "test-texture-cache" /
-                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    static const tavrin::platform::testing::ScratchFolder root("tavrin_texture_cache");
+    const fs::path folder = root.Path() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;

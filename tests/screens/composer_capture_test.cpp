@@ -11,11 +11,13 @@ TEST(ComposerCapture, StepsDrawWithTheStationPreset) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     struct Case { const char* screen; const char* file; };
     const Case kCases[] = {{"composer:2", "environment.png"}, {"composer:3:model", "vehicles_model.png"}};
+    const ScratchFolder scratch("tavrin_composer_capture");
     for (const Case& c : kCases) {
-        const std::string folder = CaptureScratch("test-composer-capture", c.file);
+        const std::string folder = CaptureScratch(scratch, c.file);
         const std::string png = folder + "/" + c.file;
         const ProgramRun run = CaptureScreen(folder, c.screen, png);
         ASSERT_EQ(run.exitCode, 0) << c.screen << "\n" << run.errors;
+        KeepCopyForALook(png, std::string("test-composer-capture/") + c.file, c.file);  // where it always stood
         const Picture picture = ReadPng(png);
         ASSERT_EQ(picture.width, 1600) << c.screen;
         ASSERT_EQ(picture.height, 900) << c.screen;

@@ -14,7 +14,9 @@
 #include "screens/composer/composer_files.h"
 #include "screens/composer/composer_frame.h"
 #include "screens/composer/composer_save.h"
+#include "tests/platform/kept_for_a_look.h"
 #include "tests/platform/require_display.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/render/gl_test_context.h"
 #include "tests/screens/composer_test_support.h"
 #include "tests/ui/drawn_glyphs.h"
@@ -75,8 +77,7 @@ TEST(ComposerDialogGl, CreateDialogOverTheDimmedReview) {
     draft.bodies[static_cast<size_t>(craft)].propellantMassKg = 120.0;
     DrawComposerFrames(state, draft, 3);
     const std::vector<unsigned char> pixels = render::testing::ReadPixels(1280, 720);
-    const std::string path = std::string(TAVRIN_BINARY_DIR) + "/test-composer-dialog/create_dialog.png";
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const std::string path = platform::testing::ForALook("test-composer-dialog", "create_dialog.png").string();
     char message[256];
     EXPECT_TRUE(ui::SaveWindowPicture(context.window, path.c_str(), message, sizeof message)) << message;
     ImGui_ImplOpenGL3_Shutdown();
@@ -103,9 +104,8 @@ TEST(ComposerDialogGl, StatusLineNamesAModelTheSaveLeftBehind) {
     ASSERT_TRUE(context.ok()) << "no GL 3.3 context";
     ASSERT_TRUE(BeginComposerFrames());
 
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-composer-save-note";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const platform::testing::ScratchFolder scratch("tavrin_composer_save_note");
+    const std::filesystem::path& folder = scratch.Path();
     FILE* key = std::fopen((folder / "secret.env").c_str(), "wb");
     ASSERT_NE(key, nullptr);
     std::fputs("TAVRIN_ASSIST_API_KEY=sk-live-secret\n", key);
@@ -123,7 +123,7 @@ TEST(ComposerDialogGl, StatusLineNamesAModelTheSaveLeftBehind) {
     ASSERT_TRUE(draft.lastSaveSucceeded) << draft.saveStatus;
     ASSERT_NE(state.saveMessage[0], '\0');
     DrawComposerFrames(state, draft, 3);
-    const std::string path = (folder / "save_note.png").string();
+    const std::string path = platform::testing::ForALook("test-composer-save-note", "save_note.png").string();
     char message[256];
     EXPECT_TRUE(ui::SaveWindowPicture(context.window, path.c_str(), message, sizeof message)) << message;
     ImGui_ImplOpenGL3_Shutdown();
@@ -138,8 +138,8 @@ TEST(ComposerDialogGl, AFailedSaveIsSaidBesideTheTabsAndOnTheStatusLine) {
     render::testing::GlTestContext context(1280, 720);
     ASSERT_TRUE(context.ok()) << "no GL 3.3 context";
     ASSERT_TRUE(BeginComposerFrames());
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-composer-save-failed";
-    std::filesystem::create_directories(folder);
+    const platform::testing::ScratchFolder scratch("tavrin_composer_save_failed");
+    const std::filesystem::path& folder = scratch.Path();
     ComposerScreenState state;
     mission::ScenarioDescription draft = test::EmptyDraft();
     std::snprintf(draft.scenarioName, sizeof draft.scenarioName, "%s", "Lunar Relay 2");
@@ -150,7 +150,7 @@ TEST(ComposerDialogGl, AFailedSaveIsSaidBesideTheTabsAndOnTheStatusLine) {
     SaveComposerDraftTo(state, draft, (folder / "refused.json").c_str());
     ASSERT_FALSE(draft.lastSaveSucceeded);
     DrawComposerFrames(state, draft, 3);
-    const std::string picture = (folder / "save_failed.png").string();
+    const std::string picture = platform::testing::ForALook("test-composer-save-failed", "save_failed.png").string();
     char message[256];
     EXPECT_TRUE(ui::SaveWindowPicture(context.window, picture.c_str(), message, sizeof message)) << message;
     // The note's red glyphs stand in the top bar alone, clear of the scenario's name and of OPEN…, and

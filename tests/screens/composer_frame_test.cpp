@@ -278,8 +278,8 @@ TEST(ComposerFrame, ReviewNotesAreDrawnWhole) {
 // A file whose craft's altitude was changed by hand (its stored position left as saved) opens on the
 // Mission step, which says whole, in the warning colour, which of the two answers the mission takes.
 TEST(ComposerFrame, AHandEditedFileSaysWhichAnswerItTakesWhole) {
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-composer-hand-edited";
-    std::filesystem::create_directories(folder);
+    const platform::testing::ScratchFolder own("tavrin_composer_hand_edited");
+    const std::filesystem::path& folder = own.Path();
     mission::ScenarioDescription saved = EmptyDraft();
     ComposerScreenState scratch;
     AddRow(scratch, saved, "earth");
@@ -338,8 +338,8 @@ void LoadIntoSunDraft(const std::string& path, ComposerScreenState& direct, miss
 // A scenario file chosen in the Composer is read beside the frames: they keep drawing the draft as it
 // was, and the frame after the read is done draws what the read in the caller's thread makes of it.
 TEST(ComposerFrame, AFileReadBesideTheFramesLandsOnALaterFrame) {
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-composer-beside";
-    std::filesystem::create_directories(folder);
+    const platform::testing::ScratchFolder own("tavrin_composer_beside");
+    const std::filesystem::path& folder = own.Path();
     mission::ScenarioDescription saved = EmptyDraft();
     ComposerScreenState scratch;
     AddRow(scratch, saved, "earth");

@@ -15,6 +15,7 @@
 #include "screens/composer/composer_frame.h"
 #include "screens/composer/composer_result.h"
 #include "screens/composer/composer_state.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/screens/composer_test_support.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "ui/fonts.h"
@@ -151,7 +152,8 @@ TEST(ComposerSettingFields, RefusedStepAttemptsAreNeitherCreatedNorSaved) {
     struct Case { const char* name; Road create; };
     const Case kCases[] = {{"footer", ClickFooterCreate}, {"LAUNCH MISSION", ClickLaunchMission}};
     const char* const kSentence = "Step attempts must be a whole number from 1 to 1000.";
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-composer-refused-attempts";
+    const platform::testing::ScratchFolder scratch("tavrin_composer_refused_attempts");
+    const std::filesystem::path& folder = scratch.Path();
     for (const Case& c : kCases) {
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
@@ -217,7 +219,6 @@ TEST(ComposerSettingFields, RefusedStepAttemptsAreNeitherCreatedNorSaved) {
         EXPECT_EQ(draft.propagatorMaxStepAttempts, 12) << c.name;
         EXPECT_EQ(DraftCreateRefusal(state, draft), "") << c.name;
     }
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

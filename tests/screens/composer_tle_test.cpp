@@ -12,6 +12,7 @@
 #include "mission/calendar_text.h"
 #include "mission/real_world_missions.h"
 #include "screens/composer/composer_tle.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/screens/composer_test_support.h"
 
 namespace tavrin::screens::composer {
@@ -110,19 +111,20 @@ TEST(ComposerTle, FilesThatCannotBeRead) {
     test::ImportTleFile(f.state, f.draft, f.craft, "/nonexistent/folder/set.tle");
     EXPECT_STREQ(f.state.tleMessage, "That file could not be opened.");
     EXPECT_TRUE(f.state.tleMessageIsError);
-    const std::string path = std::string(TAVRIN_BINARY_DIR) + "/composer_tle_station.tle";
+    const platform::testing::ScratchFolder folder("tavrin_composer_tle");
+    const std::string path = (folder.Path() / "composer_tle_station.tle").string();
     std::ofstream(path) << kThreeStationSets;
     test::ImportTleFile(f.state, f.draft, f.craft, path);
     EXPECT_FALSE(f.state.tleMessageIsError);
     EXPECT_NE(f.Craft().tleLine1[0], '\0');
-    std::filesystem::remove(path);
 }
 
 // A TLE file lands on the craft it was chosen for, whichever bodies were removed while it was read:
 // one before it moves it up a place, and the craft itself removed leaves nothing placed anywhere (the
 // craft after it, now in its place, keeps its own orbit).
 TEST(ComposerTle, AFileReadWhileBodiesAreRemovedLandsOnItsOwnCraftOrNone) {
-    const std::string path = std::string(TAVRIN_BINARY_DIR) + "/composer_tle_removed.tle";
+    const platform::testing::ScratchFolder folder("tavrin_composer_tle");
+    const std::string path = (folder.Path() / "composer_tle_removed.tle").string();
     std::ofstream(path) << kThreeStationSets;
     // The draft: Earth, then satellites A, B and C at 1, 2 and 3; the file is chosen for B.
     struct Case {
@@ -158,7 +160,6 @@ TEST(ComposerTle, AFileReadWhileBodiesAreRemovedLandsOnItsOwnCraftOrNone) {
                 << c.name;
         }
     }
-    std::filesystem::remove(path);
 }
 
 std::vector<TleSummaryLine> SummaryAt(Fixture& f, double daysAfterEpoch, const char* start) {

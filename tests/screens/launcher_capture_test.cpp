@@ -33,13 +33,15 @@ TEST(LauncherCapture, EveryPageDrawsAndTheRecentListSurvives) {
     struct Case { const char* screen; const char* file; };
     const Case cases[] = {{"launcher", "welcome.png"}, {"launcher:recent", "recent.png"},
                           {"launcher:templates", "templates.png"}, {"launcher:docs", "docs.png"}};
+    const ScratchFolder scratch("tavrin_launcher_capture");
     for (const Case& c : cases) {
-        const std::string folder = CaptureScratch("test-launcher-capture", c.file);
+        const std::string folder = CaptureScratch(scratch, c.file);
         const std::string ini = folder + "/config/Tavrin OVL/tavrin_workspace.ini";
         std::ofstream(ini) << kRecentSection;
         const std::string png = folder + "/" + c.file;
         const ProgramRun run = CaptureScreen(folder, c.screen, png);
         ASSERT_EQ(run.exitCode, 0) << c.screen << "\n" << run.errors;
+        KeepCopyForALook(png, std::string("test-launcher-capture/") + c.file, c.file);  // where it always stood
         const Picture picture = ReadPng(png);
         ASSERT_EQ(picture.width, 1600) << c.screen;
         ASSERT_EQ(picture.height, 900) << c.screen;

@@ -773,8 +773,10 @@ TEST(RecentSection, LongPathsAreKeptWholeOrLeftOut) {
     EXPECT_EQ(read.entryCount, 1);
 }
 
-std::filesystem::path ScratchFolder(const char* name) {
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-recent" / name;
+// A fresh folder `name` in a folder of this process's own (copies of the program run at once).
+std::filesystem::path FreshFolder(const char* name) {
+    static const tavrin::platform::testing::ScratchFolder root("tavrin_recent_store");
+    const std::filesystem::path folder = root.Path() / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
@@ -782,7 +784,7 @@ std::filesystem::path ScratchFolder(const char* name) {
 
 // Only a report the program could have written goes to the desktop.
 TEST(RecentText, ReportKindsThatOpen) {
-    const std::filesystem::path folder = ScratchFolder("reports");
+    const std::filesystem::path folder = FreshFolder("reports");
     for (const char* name : {"r.html", "r.HTM", "r.pdf", "r.sh", "r.html.desktop", "r"})
         std::ofstream(folder / name) << "x";
     std::filesystem::create_directories(folder / "folder.html");
@@ -802,7 +804,7 @@ TEST(RecentText, ReportKindsThatOpen) {
 // A FIFO where a scenario, session or report was: opening it for reading would wait for a writer
 // for ever, freezing the launcher before its first frame. Asked with stat, it is simply not there.
 TEST_F(RecentStoreTest, AFifoInTheListIsAnsweredAtOnce) {
-    const std::filesystem::path folder = ScratchFolder("fifo");
+    const std::filesystem::path folder = FreshFolder("fifo");
     const std::string fifo = (folder / "pipe.json").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     LauncherState state = Fresh();
@@ -831,7 +833,7 @@ TEST_F(RecentStoreTest, AFifoInTheListIsAnsweredAtOnce) {
 // A saved mission resumes from its session's own copy of the scenario, so it stays available
 // when its scenario file has moved; without the session it follows the scenario file.
 TEST_F(RecentStoreTest, SessionKeepsAnEntryAvailable) {
-    const std::filesystem::path folder = ScratchFolder("session");
+    const std::filesystem::path folder = FreshFolder("session");
     const std::string session = (folder / "a.session.json").string();
     std::ofstream(session) << "{}";
     struct Case { const char* name; bool scenarioThere; bool sessionThere; const char* key; bool available; };

@@ -1,5 +1,6 @@
 // Running the real program under the test's X server on a screen chosen by the developer switches,
-// and reading the picture it writes.
+// and reading the picture it writes (in a folder of the test's own, then kept for a look under the
+// build folder: tests/platform/kept_for_a_look.h).
 #pragma once
 #include <cstdlib>
 #include <filesystem>
@@ -8,16 +9,21 @@
 
 #include "platform/child_process.h"
 #include "tests/platform/capture_picture.h"
+#include "tests/platform/kept_for_a_look.h"
+#include "tests/platform/scoped_environment.h"
 
 namespace tavrin::screens::testing {
 
 using tavrin::testing::Picture;
 using tavrin::testing::Pixel;
 using tavrin::testing::ReadPng;
+using tavrin::platform::testing::KeepCopyForALook;
+using tavrin::platform::testing::ScratchFolder;
 
-// A fresh folder under the build folder, with a configuration folder in it.
-inline std::string CaptureScratch(const std::string& group, const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / group / name;
+// A fresh folder `name` in the test's own scratch folder (copies of the program run at once), with a
+// configuration folder in it: the program's home and settings, and the picture it captures.
+inline std::string CaptureScratch(const platform::testing::ScratchFolder& scratch, const std::string& name) {
+    const std::filesystem::path folder = scratch.Path() / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "config" / "Tavrin OVL");
     return folder.string();

@@ -311,8 +311,9 @@ TEST_F(ScreenTexts, AFailedTleImportIsSaidWholeOnTheCardAndTheStatusLine) {
          "The TLE \"ISS (ZARYA)\" (2024-01-03 12:00:00)'s \"tleDragAreaOverMassM2PerKg\" is "},
     };
     const ui::UiFontSet& fonts = ui::GetUiFonts();
+    const platform::testing::ScratchFolder tles("tavrin_screen_texts_tle");
     for (const Case& c : kCases) {
-        const std::filesystem::path file = folder / (std::string(c.name) + ".tle");
+        const std::filesystem::path file = tles.Path() / (std::string(c.name) + ".tle");
         std::ofstream(file) << c.text;
         for (const WindowSize& size : kSizes) {
             SCOPED_TRACE(std::string(c.name) + ", " + size.name);

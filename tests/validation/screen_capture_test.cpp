@@ -10,6 +10,8 @@
 
 #include "platform/child_process.h"
 #include "tests/platform/capture_picture.h"
+#include "tests/platform/kept_for_a_look.h"
+#include "tests/platform/scoped_environment.h"
 
 namespace {
 
@@ -24,12 +26,16 @@ int Brightness(const Picture& p, int x, int y) {
 
 struct Capture { int exitCode; std::string errors; Picture picture; };
 
+// The program's home and its capture in a folder of this process's own (copies of the program run at
+// once); the picture is then kept for a look where it always stood.
 Capture CaptureRoute(const std::string& route) {
-    const std::string folder = std::string(TAVRIN_BINARY_DIR) + "/test-validation-screen/" +
-                               route.substr(route.find(':') == std::string::npos ? 0 : route.find(':') + 1);
+    static const tavrin::platform::testing::ScratchFolder scratch("tavrin_validation_screen");
+    const std::string page = route.substr(route.find(':') == std::string::npos ? 0 : route.find(':') + 1);
+    const std::string name = (route == "validation" ? "start" : route.substr(11)) + ".png";
+    const std::string folder = (scratch.Path() / page).string();
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    const std::string png = folder + "/" + (route == "validation" ? "start" : route.substr(11)) + ".png";
-    std::filesystem::remove(png);
+    const std::string png = folder + "/" + name;
     const std::string binary = std::string(TAVRIN_BINARY_DIR) + "/bin/tavrin_strict";  // with the strict mode
     const std::string capture = "TAVRIN_DEV_CAPTURE=" + png, screen = "TAVRIN_DEV_SCREEN=" + route,
                       home = "HOME=" + folder + "/home";
@@ -43,6 +49,7 @@ Capture CaptureRoute(const std::string& route) {
     tavrin::platform::ChildProcessResult result{};
     char message[256];
     tavrin::platform::RunChildProcess(args, options, result, message, sizeof message);
+    if (std::filesystem::exists(png)) tavrin::platform::testing::KeepCopyForALook(png, "test-validation-screen/" + page, name);
     return {result.exited ? result.exitCode : -1, result.errorOutput, ReadPng(png)};
 }
 
