@@ -54,13 +54,10 @@ struct VisitMission {
     std::unique_ptr<app::MissionRuntime> flown;
 };
 
-// The Relay Test mission saved with its state in a home of its own beside the build, out of the crawl's:
-// the set-up reads it once (CONTINUE MISSION's own road is the launcher crawl's), and each visit builds
-// its mission from what it read.
-std::string SessionOutsideTheHome(const char* folderName) {
-    const std::filesystem::path home = std::filesystem::path(TAVRIN_BINARY_DIR) / "crawl" / folderName;
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
+// The Relay Test mission saved with its state in `home`, a home of its own out of the crawl's: the set-up
+// reads it once (CONTINUE MISSION's own road is the launcher crawl's), and each visit builds its mission
+// from what it read.
+std::string SessionOutsideTheHome(const std::filesystem::path& home) {
     platform::testing::ScopedEnvironment environment;
     environment.Set("HOME", home.string());
     return app::testing::SaveFlownRelay("crawl-relay", 10);
@@ -73,8 +70,8 @@ TEST(CrawlWorkspace, EveryItemOfEveryWindowIsClickedWithTheHomeHeld) {
     app::testing::CrawlHome home("tavrin_crawl_workspace");
     ASSERT_NO_FATAL_FAILURE(home.Open());
     GLFWwindow* window = home.loop.shell.window;
-    const files::SavedMissionRead session =
-        files::ReadSavedMission(SessionOutsideTheHome("workspace_session"));
+    const platform::testing::ScratchFolder sessionHome("tavrin_crawl_session");
+    const files::SavedMissionRead session = files::ReadSavedMission(SessionOutsideTheHome(sessionHome.Path()));
     ASSERT_TRUE(session.read) << session.message;
     // Leaving waits for the held disk no longer than this, then says what may not be kept.
     ui::SetExitSaveSeconds(0.25);

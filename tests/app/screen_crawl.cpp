@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace tavrin::app::testing {
 
@@ -63,10 +64,9 @@ bool WindowDrawnLastFrame(const char* name) {
     return window != nullptr && window->WasActive && !window->Hidden;
 }
 
-ScreenCrawl::ScreenCrawl(CrawlScreen screen) : screen_(std::move(screen)) {
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "crawl";
-    std::filesystem::create_directories(folder);
-    log_ = std::make_unique<std::ofstream>(folder / (screen_.name + ".log"));
+ScreenCrawl::ScreenCrawl(CrawlScreen screen)
+    : screen_(std::move(screen)), logFolder_("tavrin_crawl_log"), logPath_(logFolder_.Path() / "crawl.log") {
+    log_ = std::make_unique<std::ofstream>(logPath_);
 }
 
 void ScreenCrawl::Log(const char* what, int32_t index) {
@@ -869,16 +869,18 @@ void RunCrawl(LoopWindow& shell, ScreenCrawl& crawl, const std::function<void()>
     ui::SetActionItemObserver(nullptr, nullptr);
     crawl.trace_.reset();
     crawl.pointer_ = nullptr;
-    // The items met, one a line, beside the build: what the crawl drove, to read after a run.
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "crawl";
-    std::filesystem::create_directories(folder);
-    std::ofstream list(folder / (crawl.screen_.name + ".txt"));
+    // The items met, one a line, and what the crawl did, frame by frame, kept under the build folder
+    // (<build>/crawl/<screen>.txt and .log): what the crawl drove, to read after a run.
+    crawl.log_->flush();
+    platform::testing::KeepCopyForALook(crawl.logPath_, "crawl", crawl.screen_.name + ".log");
+    std::ostringstream list;
     list << crawl.Summary() << "\n";
     for (const CrawlItem& item : crawl.items_)
         list << (item.clicks > 0 ? "clicked " : item.everEnabled ? "MISSED  " : "disabled")
              << (item.leftTheScreen ? " leaves " : "        ") << Named(item) << " shown by "
              << (item.opener >= 0 ? Named(crawl.items_[item.opener]) : item.opener == kShownByClose ? "a close" : "the start")
              << (item.problem.empty() ? "" : " -- " + item.problem) << "\n";
+    platform::testing::KeepForALook("crawl", crawl.screen_.name + ".txt", list.str());
 }
 
 }  // namespace tavrin::app::testing

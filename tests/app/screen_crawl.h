@@ -21,6 +21,7 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -29,6 +30,8 @@
 #include <vector>
 
 #include "tests/app/loop_window.h"
+#include "tests/platform/kept_for_a_look.h"
+#include "tests/platform/scoped_environment.h"
 #include "ui/action_items.h"
 
 namespace tavrin::app::testing {
@@ -212,7 +215,9 @@ private:
     std::vector<int32_t> scrollNotes_;  // items first seen this frame, whose window's scroll is noted once drawn
     bool finished_ = false;
     std::unique_ptr<::testing::ScopedTrace> trace_;
-    std::unique_ptr<std::ofstream> log_;  // what the crawl did, frame by frame, beside the build
+    platform::testing::ScratchFolder logFolder_;
+    std::filesystem::path logPath_;
+    std::unique_ptr<std::ofstream> log_;  // what the crawl did, frame by frame (kept for a look at its end)
     friend void RunCrawl(LoopWindow&, ScreenCrawl&, const std::function<void()>&);
 };
 
