@@ -13,6 +13,7 @@
 #include "screens/composer/composer_frame.h"
 #include "screens/composer/composer_placement.h"
 #include "screens/composer/composer_result.h"
+#include "tests/ui/headless_context.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/theme.h"
@@ -69,12 +70,7 @@ BENCHMARK(BuildSceneFromFullDraft)->Unit(benchmark::kMicrosecond);
 // One frame of a step, from NewFrame to Render, at 1920 x 1080 without a GPU.
 void ComposerFrame(benchmark::State& state) {
     std::filesystem::current_path(TAVRIN_SOURCE_DIR);  // the fonts under assets/
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = {1920.0f, 1080.0f};
-    io.DeltaTime = 1.0f / 60.0f;
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
+    ui::testing::CreateHeadlessContext({1920.0f, 1080.0f});
     ui::LoadFonts();
     ui::ApplyTheme();
     ComposerScreenState screen;

@@ -30,7 +30,6 @@
 
 using namespace tavrin;
 
-
 TEST(CrawlLauncher, EveryItemOfEveryPageIsClickedWithTheHomeHeld) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     app::testing::CrawlHome home("tavrin_crawl_launcher");

@@ -17,6 +17,7 @@
 #include "screens/composer/composer_placement.h"
 #include "screens/composer/composer_state.h"
 #include "screens/composer/composer_tle.h"
+#include "tests/ui/headless_context.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/theme.h"
@@ -71,13 +72,8 @@ struct EarthAndCraft {
 class HeadlessUi {
 public:
     HeadlessUi() {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = {1920.0f, 1080.0f};
-        io.DeltaTime = 1.0f / 60.0f;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-        io.ConfigInputTrickleEventQueue = false;
+        ui::testing::CreateHeadlessContext({1920.0f, 1080.0f});
+        ImGui::GetIO().ConfigInputTrickleEventQueue = false;
         ui::DarkThemeEnabled = 0;
         ui::LoadFonts();
         ui::ApplyTheme();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ui/headless_context.h"
 #include "ui/action_items.h"
 #include "ui/kit_controls.h"
 
@@ -44,14 +45,7 @@ void Frame(Draw draw) {
 }
 
 struct HeadlessContext {
-    HeadlessContext() {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = {1280, 720};
-        io.DeltaTime = 1.0f / 60.0f;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-    }
+    HeadlessContext() { tavrin::ui::testing::CreateHeadlessContext({1280, 720}); }
     ~HeadlessContext() {
         SetActionItemObserver(nullptr, nullptr);
         ImGui::DestroyContext();

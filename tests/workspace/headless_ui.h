@@ -6,17 +6,14 @@
 #include <imgui.h>
 #include <implot.h>
 
+#include "tests/ui/headless_context.h"
+
 namespace tavrin::workspace::bench {
 
 struct HeadlessUi {
     HeadlessUi() {
-        ImGui::CreateContext();
+        ui::testing::CreateHeadlessContext({1600, 900});
         ImPlot::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1600, 900);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
     }
     ~HeadlessUi() {
         ImPlot::DestroyContext();
