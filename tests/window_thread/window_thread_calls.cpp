@@ -403,7 +403,10 @@ int fflush(FILE* stream) {
 // watched here: the program itself never calls syscall() (a test of the platform's says so), and the
 // libraries' own calls by number (the C++ library's futex waits) take no file. Its next definition is
 // found without a guarded static: the C++ library's guard itself waits through syscall().
-long syscall(long number, ...) {
+// Six words are always taken, as the C library's own syscall() takes them: a call that passes fewer
+// leaves the last read from its caller's stack, whose value the kernel never looks at; that read is
+// not the address checker's to judge.
+__attribute__((no_sanitize("address"))) long syscall(long number, ...) {
     va_list arguments;
     va_start(arguments, number);
     long word[6];
