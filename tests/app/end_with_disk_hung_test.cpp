@@ -49,6 +49,7 @@
 #include "app/mission_runtime.h"
 #include "app/mission_save.h"
 #include "app/window_end.h"
+#include "app/workspace_wiring.h"
 #include "engine/core/text_field.h"
 #include "files/run_store.h"
 #include "files/session_path.h"
@@ -71,6 +72,7 @@
 #include "tests/platform/scoped_environment.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "ui/settings_file.h"
+#include "ui/ui_frame.h"
 #include "validation/screen/validation_center.h"
 #include "validation/screen/validation_exports.h"
 #include "validation/validation_session.h"
@@ -748,6 +750,7 @@ TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
         bool chosenReplaced, copyThere;  // on disk once the leave stepped
         bool runsReplaced = false;       // the runs file holds the run archived at the leave
         bool runWrittenFirst = false;    // a run was archived and written (landed whole) before
+        bool runNotTakenIn = false;      // a run was archived and written whole, its write not yet taken in
     };
     const std::string run1 = "Run 1 of the mission \"earth-orbit\" may not be kept: ";
     const std::string run2 = "Run 2 of the mission \"earth-orbit\" may not be kept: ";
@@ -784,6 +787,13 @@ TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
         {"a run written whole, then the next write held before it begins", Save_None, Held_RunsRead, false, false,
          false, 1, {run2 + "the disk had not finished writing the runs file after", "The runs file was not written over."},
          "replaced", false, false, false, true},
+        // The mission's first runs file, written whole and flushed before the save was asked: kept, whatever
+        // the save's thread does.
+        {"a first run written whole, not yet taken in, the session held", Save_Session, Held_Session, false, true,
+         false, 1,
+         {"The file as it was before stands.",
+          "Run 1 of the mission \"earth-orbit\" was written. The new runs file is in place, where there was none before."},
+         "the disk had not finished writing the runs file", false, false, false, false, true},
     };
     for (size_t row = 0; row < std::size(kRows); ++row) {
         const Row& r = kRows[row];
@@ -809,16 +819,23 @@ TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
         app::MissionRuntime& mission = *next.flown;
         app::OpenMissionRuns(mission, false, nullptr);  // as the loop opens them
         app::TakeInMissionRunsRead(mission, true);
-        if (r.runWrittenFirst) {
+        if (r.runWrittenFirst || r.runNotTakenIn) {
             FlyTheRun(mission);
             app::ResetMissionRun(mission);  // F: the run is archived and written
             app::UpdateMissionRuns(mission);
-            app::LandMissionRunsWrites(mission, true);
+            // Its thread done, or taken in as a frame takes it.
+            if (r.runNotTakenIn) platform::JoinRead(*mission.runsWriter->job);
+            else app::LandMissionRunsWrites(mission, true);
             runsBefore = ReadAll(runsFile);
             ASSERT_FALSE(runsBefore.empty()) << "the first run was not written";
         }
-        FlyTheRun(mission);
-        ASSERT_TRUE(app::MissionRunFlown(mission));
+        // A frame would take in the write that landed: the row flies no more.
+        if (r.runNotTakenIn) {
+            ASSERT_TRUE(app::MissionRunsWriteOnItsWay(mission)) << "the run's write was taken in";
+        } else {
+            FlyTheRun(mission);
+            ASSERT_TRUE(app::MissionRunFlown(mission));
+        }
         // A scenario file holds a body at least.
         if (r.save == Save_Chosen)
             mission.description->bodies.push_back(
@@ -866,7 +883,8 @@ TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
                 EXPECT_EQ(std::filesystem::exists(copy), r.copyThere);
             }
             EXPECT_EQ(ReadAll(runsFile) != runsBefore, r.runsReplaced);
-            EXPECT_EQ(std::filesystem::exists(runsFile), r.runsBefore || r.runWrittenFirst || r.runsReplaced);
+            EXPECT_EQ(std::filesystem::exists(runsFile),
+                      r.runsBefore || r.runWrittenFirst || r.runNotTakenIn || r.runsReplaced);
             next.flown.reset();
         }
         // Once the disk answers, the writes left on their way land; a run said not written never does.
@@ -1111,55 +1129,82 @@ TEST(EndWithDiskHung, AQuittingWindowEndsByItsBoundFromTheClick) {
 }
 
 // [The Composer's save and an export, said as their writer saw them] A close while the Composer's save is
-// on its way, and a quitting leave while an export is, each on the end's own step (no window): the disk
-// holds the file's flush (the rename not made) or only its folder's (the rename made, the folder not
-// flushed), the row waits until the write has reached the hold, and the engineer's word is set back past
-// the bound. What the end says is checked against what the disk holds then: the new file in place, or the
-// file as it was (or none).
+// on its way, and a quitting leave while an export (an HTML report, or a PDF its browser printed) is, each
+// on the end's own step (no window): the disk holds the file's flush (the rename not made), its rename
+// (asked, not back), or only its folder's flush (the rename made, the folder not flushed), or the write
+// ends whole before the frame took it in; the row waits until the write has reached the hold, and the
+// engineer's word is set back past the bound. What the end says is checked against what the disk holds
+// then: the new file in place, or the file as it was (or none).
 namespace {
 
-// Held: every flush of a folder that holds one of `g_heldFiles`' files (`g_holdFolders`), or of such a
-// file itself; the rest of the disk answers.
-bool g_holdFolders = false;
+// Held (`g_heldWhere`): every flush of one of `g_heldFiles`' files, its rename (asked, not back), or every
+// flush of a folder that holds one (after the rename); or nothing, the write ending whole. The rest of the
+// disk answers.
+enum HoldWhere { Hold_FileFlush = 0, Hold_FolderFlush, Hold_Rename, Hold_Nowhere };
+int32_t g_heldWhere = Hold_FileFlush;
 int HoldNamedFolderFlushes(const std::string& folder, int error) {
     std::unique_lock<std::mutex> hold(g_lock);
     for (const std::string& held : g_heldFiles)
-        if (g_holdFolders && g_hold && std::filesystem::path(held).parent_path() == folder) WaitWhileHeld(hold, g_hold);
+        if (g_heldWhere == Hold_FolderFlush && g_hold && std::filesystem::path(held).parent_path() == folder)
+            WaitWhileHeld(hold, g_hold);
     return error;
 }
 int HoldNamedFileFlushes(const std::string& target, int error) {
     std::unique_lock<std::mutex> hold(g_lock);
     for (const std::string& held : g_heldFiles)
-        if (!g_holdFolders && g_hold && target == held) WaitWhileHeld(hold, g_hold);
+        if (g_heldWhere == Hold_FileFlush && g_hold && target == held) WaitWhileHeld(hold, g_hold);
     return error;
 }
+int HoldNamedRenames(const std::string& target) {
+    std::unique_lock<std::mutex> hold(g_lock);
+    for (const std::string& held : g_heldFiles)
+        if (g_heldWhere == Hold_Rename && g_hold && target == held) WaitWhileHeld(hold, g_hold);
+    return 0;
+}
 struct FileOrFolderHung {
-    FileOrFolderHung(const std::string& file, bool folder) {
+    FileOrFolderHung(const std::string& file, int32_t where) {
         {
             std::lock_guard<std::mutex> guard(g_lock);
             g_heldFiles = {file};
-            g_holdFolders = folder;
+            g_heldWhere = where;
             g_hold = true;
         }
         platform::SetFileSyncObserver(HoldNamedFileFlushes);
         platform::SetFolderSyncObserver(HoldNamedFolderFlushes);
+        platform::SetRenameObserver(HoldNamedRenames);
     }
     ~FileOrFolderHung() {
         HoldFlushes(false);
         WaitUntil([] { return g_heldNow.load() == 0; }, kHangSeconds);
         platform::SetFileSyncObserver(nullptr);
         platform::SetFolderSyncObserver(nullptr);
+        platform::SetRenameObserver(nullptr);
         std::lock_guard<std::mutex> guard(g_lock);
         g_heldFiles.clear();
-        g_holdFolders = false;
+        g_heldWhere = Hold_FileFlush;
     }
 };
 
-// The write has reached the hold, as its writer noted it: its file's flush (the rename not asked), or its
-// folder's (the rename made).
-bool HeldAt(const platform::AtomicWriteNote& note, bool folderHeld) {
+// The write has reached the hold, as its writer noted it: its file's flush (the rename not asked), the
+// rename (asked), or its folder's flush (the rename made); held nowhere, its file is in place and flushed.
+bool HeldAt(const platform::AtomicWriteNote& note, int32_t where) {
     const int32_t step = platform::ReadWriteNote(note).step;
-    return g_heldNow.load() >= 1 && step == (folderHeld ? platform::AtomicStep_Replaced : platform::AtomicStep_Begun);
+    if (where == Hold_Nowhere) return step == platform::AtomicStep_Kept;
+    const int32_t expected = where == Hold_FolderFlush ? platform::AtomicStep_Replaced
+                             : where == Hold_Rename    ? platform::AtomicStep_Renaming
+                                                       : platform::AtomicStep_Begun;
+    return g_heldNow.load() >= 1 && step == expected;
+}
+
+// A PDF's browser, first on PATH: prints the page it is given as a small PDF where it is asked to, at once.
+void PutPrintingBrowserOnPath(const std::filesystem::path& folder, platform::testing::ScopedEnvironment& environment) {
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "microsoft-edge")
+        << "#!/bin/sh\n"
+           "for a in \"$@\"; do case \"$a\" in --print-to-pdf=*) out=\"${a#--print-to-pdf=}\";; esac; done\n"
+           "printf '%%PDF-1.4 the new report\\n' > \"$out\"\n";
+    std::filesystem::permissions(folder / "microsoft-edge", std::filesystem::perms::owner_all);
+    environment.Set("PATH", folder.string() + ":/usr/bin:/bin");
 }
 
 }  // namespace
@@ -1167,28 +1212,39 @@ bool HeldAt(const platform::AtomicWriteNote& note, bool folderHeld) {
 TEST(EndWithDiskHung, TheComposersSaveAndAnExportAreSaidAsTheirWriterSawThem) {
     const LongEndBound longBound;
     constexpr const char* kOld = "{\"the file as it was\": true}\n";
+    enum Writer { Writer_Composer = 0, Writer_HtmlExport, Writer_PdfExport };
     struct Row {
         const char* name;
-        bool composer;       // the Composer's save; else an HTML report exported from the mission
-        bool folderHeld;     // only the folder's flush is held: the rename is made
+        int32_t writer;      // Writer: the Composer's save, or a report exported from the mission
+        int32_t held;        // HoldWhere
         bool before;         // a file stood there before
-        const char* said;    // after the lead "... may not be kept: the disk had not finished writing it after "
+        const char* said;    // after the lead "... may not be kept: the disk had not finished writing it after ",
+                             // or after "... was written." when held nowhere
         bool newOnDisk;      // the new file is in place once the end has said it
     };
     const Row kRows[] = {
-        {"the Composer's save, renamed, its folder not flushed", true, true, true,
+        {"the Composer's save, renamed, its folder not flushed", Writer_Composer, Hold_FolderFlush, true,
          "The file was replaced with the new one, but the disk had not confirmed it keeps it.", true},
-        {"the Composer's save, renamed where none was, its folder not flushed", true, true, false,
+        {"the Composer's save, renamed where none was, its folder not flushed", Writer_Composer, Hold_FolderFlush, false,
          "The new file is in place, where there was none before, but the disk had not confirmed it keeps it.", true},
-        {"the Composer's save, its flush held", true, false, true, "The file as it was before stands.", false},
-        {"the Composer's save where none was, its flush held", true, false, false, "There was no file there before.",
+        {"the Composer's save, its flush held", Writer_Composer, Hold_FileFlush, true, "The file as it was before stands.",
          false},
-        {"an export, renamed, its folder not flushed", false, true, true,
+        {"the Composer's save where none was, its flush held", Writer_Composer, Hold_FileFlush, false,
+         "There was no file there before.", false},
+        {"an export, renamed, its folder not flushed", Writer_HtmlExport, Hold_FolderFlush, true,
          "The file was replaced with the new one, but the disk had not confirmed it keeps it.", true},
-        {"an export, renamed where none was, its folder not flushed", false, true, false,
+        {"an export, renamed where none was, its folder not flushed", Writer_HtmlExport, Hold_FolderFlush, false,
          "The new file is in place, where there was none before, but the disk had not confirmed it keeps it.", true},
-        {"an export, its flush held", false, false, true, "The file as it was before stands.", false},
-        {"an export where none was, its flush held", false, false, false, "There was no file there before.", false},
+        {"an export, its flush held", Writer_HtmlExport, Hold_FileFlush, true, "The file as it was before stands.", false},
+        {"an export where none was, its flush held", Writer_HtmlExport, Hold_FileFlush, false,
+         "There was no file there before.", false},
+        {"an export, its rename asked and not back", Writer_HtmlExport, Hold_Rename, true,
+         "Whether the file holds the new one or the one before cannot be told: its rename had not come back.", false},
+        // Its file written whole and flushed, the export not yet taken in by a frame: nothing is left to the disk.
+        {"an export written whole where none was, not yet taken in", Writer_HtmlExport, Hold_Nowhere, false,
+         "The new file is in place, where there was none before.", true},
+        {"a PDF export, renamed, its folder not flushed", Writer_PdfExport, Hold_FolderFlush, true,
+         "The file was replaced with the new one, but the disk had not confirmed it keeps it.", true},
     };
     for (size_t row = 0; row < std::size(kRows); ++row) {
         const Row& r = kRows[row];
@@ -1199,18 +1255,26 @@ TEST(EndWithDiskHung, TheComposersSaveAndAnExportAreSaidAsTheirWriterSawThem) {
         environment.Set("HOME", home.Path().string());
         environment.Unset("XDG_CONFIG_HOME");
         environment.Unset("XDG_DOCUMENTS_DIR");
-        const std::filesystem::path file = home.Path() / "out" / (r.composer ? "s.json" : "report.html");
+        const bool composer = r.writer == Writer_Composer, pdf = r.writer == Writer_PdfExport;
+        const bool kept = r.held == Hold_Nowhere;
+        const std::filesystem::path file =
+            home.Path() / "out" / (composer ? "s.json" : pdf ? "report.pdf" : "report.html");
         std::filesystem::create_directories(file.parent_path());
         if (r.before) std::ofstream(file, std::ios::binary) << kOld;
+        if (pdf) {
+            PutPrintingBrowserOnPath(home.Path() / "helpers", environment);
+            std::filesystem::create_directories(home.Path() / "tmp");
+            environment.Set("TMPDIR", (home.Path() / "tmp").string());
+        }
         std::string log;
         {
-            FileOrFolderHung disk(file.string(), r.folderHeld);
-            if (r.composer) {
+            FileOrFolderHung disk(file.string(), r.held);
+            if (composer) {
                 screens::composer::ComposerScreenState state;
                 mission::ScenarioDescription draft;
                 app::testing::ComposeRelay(draft);
                 screens::composer::StartComposerSave(state, draft, file.string().c_str());
-                ASSERT_TRUE(WaitUntil([&] { return HeldAt(*state.saving->note, r.folderHeld); }, kHangSeconds))
+                ASSERT_TRUE(WaitUntil([&] { return HeldAt(*state.saving->note, r.held); }, kHangSeconds))
                     << draft.saveStatus;
                 // The close request, then the engineer's click set back past the bound.
                 ASSERT_TRUE(screens::composer::WaitForComposerSave(state, screens::composer::ComposerAfterSave_Close));
@@ -1231,13 +1295,20 @@ TEST(EndWithDiskHung, TheComposersSaveAndAnExportAreSaidAsTheirWriterSawThem) {
                 app::TakeInMissionRunsRead(mission, true);
                 workspace::ActionTargets targets{};
                 targets.exporter = &mission.exporter;
-                workspace::ActionHostCallbacks callbacks{};
+                // The PDF is printed by the program's own printer.
+                app::MissionHost host{};
+                host.mission = &mission;
+                workspace::ActionHostCallbacks callbacks = pdf ? app::MakeHostCallbacks(host) : workspace::ActionHostCallbacks{};
                 callbacks.chooseFile = ChooseExportPath;
                 callbacks.buildReport = BuildTheReport;
+                callbacks.showWritten = nullptr;
+                callbacks.exportDone = nullptr;
                 g_exportPath = file.string();
-                workspace::ExportReport(targets, callbacks, workspace::ExportFile_HtmlReport);
+                workspace::ExportReport(targets, callbacks, pdf ? workspace::ExportFile_PdfReport : workspace::ExportFile_HtmlReport);
                 ASSERT_TRUE(platform::ExportOnItsWay(mission.exporter));
-                ASSERT_TRUE(WaitUntil([&] { return HeldAt(mission.exporter.seen->file, r.folderHeld); }, kHangSeconds));
+                // The PDF's note is what is said of it: the hold it reached is the disk's word alone.
+                ASSERT_TRUE(WaitUntil(
+                    [&] { return pdf ? g_heldNow.load() >= 1 : HeldAt(mission.exporter.seen->file, r.held); }, kHangSeconds));
                 app::MissionLeaving leaving;
                 app::BeginLeavingMission(mission, leaving, true);
                 ASSERT_TRUE(leaving.waitingForExport);
@@ -1246,12 +1317,17 @@ TEST(EndWithDiskHung, TheComposersSaveAndAnExportAreSaidAsTheirWriterSawThem) {
                 app::StepLeavingMission(mission, leaving);
                 log = ::testing::internal::GetCapturedStderr();
                 ASSERT_EQ(leaving.stage, app::MissionLeave_Done) << log;
-                EXPECT_NE(log.find("The export to \"report.html\" may not be kept: the disk had not finished writing it "
-                                   "after "),
-                          std::string::npos)
-                    << log;
-                // The log's own line of the export says the same of its file.
-                EXPECT_NE(log.find("had not finished when Tavrin closed. " + std::string(r.said)), std::string::npos) << log;
+                const std::string exported = "The export to " + engine::core::QuotedForSentence(file.filename().string());
+                if (kept) {
+                    EXPECT_NE(log.find(exported + " was written. " + r.said), std::string::npos) << log;
+                } else {
+                    EXPECT_NE(log.find(exported + " may not be kept: the disk had not finished writing it after "),
+                              std::string::npos)
+                        << log;
+                    // The log's own line of the export says the same of its file.
+                    EXPECT_NE(log.find("had not finished when Tavrin closed. " + std::string(r.said)), std::string::npos)
+                        << log;
+                }
                 next.flown.reset();
             }
             std::printf("[Said] %s: %s", r.name, log.c_str());
@@ -1259,10 +1335,12 @@ TEST(EndWithDiskHung, TheComposersSaveAndAnExportAreSaidAsTheirWriterSawThem) {
             // The figure is the time that passed since the click, not the bound.
             const std::string lead = "the disk had not finished writing it after ";
             const size_t at = log.find(lead);
-            ASSERT_NE(at, std::string::npos) << log;
-            char* rest = nullptr;
-            EXPECT_GE(std::strtod(log.c_str() + at + lead.size(), &rest), 1.5 * kHangSeconds - 1) << log;
-            EXPECT_EQ(std::string(rest).rfind(std::string(" seconds. ") + r.said, 0), 0u) << log;
+            ASSERT_EQ(at == std::string::npos, kept) << log;
+            if (!kept) {
+                char* rest = nullptr;
+                EXPECT_GE(std::strtod(log.c_str() + at + lead.size(), &rest), 1.5 * kHangSeconds - 1) << log;
+                EXPECT_EQ(std::string(rest).rfind(std::string(" seconds. ") + r.said, 0), 0u) << log;
+            }
             // What the disk holds as the window ends: what was said.
             const std::string now = ReadAll(file);
             if (r.newOnDisk) {
@@ -1282,8 +1360,12 @@ TEST(EndWithDiskHung, TheComposersSaveAndAnExportAreSaidAsTheirWriterSawThem) {
 // for the write, then the settings' save at exit, as app/run_application.cpp ends) comes by the bound from
 // the click, on the steady clock the program keeps its bound on (the frames' own clock plays no part);
 // what the end says is what the disk holds. The bound is set as the engineer clicks, long enough that the
-// room it keeps for the last frames holds a loaded machine's.
+// room it keeps for the last frames holds a loaded machine's. The frame of the click may stall (a loaded
+// machine) past a short bound: the bound has then passed when the end begins, and the window ends at
+// once, the export let go and said, no frame of its box waiting for it.
 namespace {
+
+constexpr double kStalledBoundSeconds = 0.5;
 
 struct ScreenEndScript {
     GLFWwindow* window = nullptr;
@@ -1293,7 +1375,9 @@ struct ScreenEndScript {
     std::chrono::steady_clock::time_point clickedAt{}, lastFrame{};
     double longestFrameSeconds = 0;
     double boundSeconds = 4.0;
+    double stallSeconds = 0;            // the frame of the click stalls this long from its start (the bound short)
     std::string boxSaid;                // the end's box, its muted text, once drawn
+    int32_t framesWaiting = 0;          // frames whose box said the end waits for the write
     bool gaveUp = false;
     void OnFrameStart() {
         frame += 1;
@@ -1305,11 +1389,16 @@ struct ScreenEndScript {
         // The write has reached the disk, which holds it: the engineer closes the window, the bound set as
         // the click comes (this frame's; the loop hears of it as the frame ends).
         if (frame > 3 && !closeAsked && g_heldNow.load() >= 1) {
-            boundSeconds = std::min(kHangSeconds / 3, std::max(boundSeconds, 40 * longestFrameSeconds));
+            boundSeconds = stallSeconds > 0 ? kStalledBoundSeconds
+                                            : std::min(kHangSeconds / 3, std::max(boundSeconds, 40 * longestFrameSeconds));
             ui::SetExitSaveSeconds(boundSeconds, kHangSeconds);
             glfwSetWindowShouldClose(window, GLFW_TRUE);
             clickedAt = now;
             closeAsked = true;
+            // On the frame's own clock: the stall is counted from its start.
+            const auto started = ui::LatestUiFrameTimes().latestStarted;
+            while (std::chrono::steady_clock::now() - started < std::chrono::duration<double>(stallSeconds))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (frame >= EndScript::kLastFrame && !gaveUp) {
             gaveUp = true;
@@ -1317,8 +1406,11 @@ struct ScreenEndScript {
         }
     }
     void OnRendered() {
-        if (!closeAsked || !boxSaid.empty()) return;
-        boxSaid = tavrin::testing::SpelledInWindows("Closing Tavrin###workspace_runs_leave", ui::ToU32Color(ui::MutedTextColor()));
+        if (!closeAsked) return;
+        const std::string said =
+            tavrin::testing::SpelledInWindows("Closing Tavrin###workspace_runs_leave", ui::ToU32Color(ui::MutedTextColor()));
+        if (said.find(tavrin::testing::WithoutSpaces("Tavrin closes once")) != std::string::npos) framesWaiting += 1;
+        if (boxSaid.empty()) boxSaid = said;
     }
 };
 
@@ -1335,13 +1427,17 @@ TEST(EndWithDiskHung, AScreensEndEndsByItsBoundFromTheClick) {
             ui::CallOffWindowEnd();
         }
     } bound;
-    const struct { const char* name; bool composer; const char* said; } kRows[] = {
-        {"the Composer saving", true, "The scenario file "},
-        {"a Validation Center export on its way", false, "The export to \"e.csv\" may not be kept: "},
+    const struct { const char* name; bool composer; const char* said; double stallSeconds; } kRows[] = {
+        {"the Composer saving", true, "The scenario file ", 0},
+        {"a Validation Center export on its way", false, "The export to \"e.csv\" may not be kept: ", 0},
+        // A second from the frame's start, twice the bound.
+        {"a Validation Center export, the click's frame stalled past the bound", false,
+         "The export to \"e.csv\" may not be kept: ", 1.0},
     };
-    for (const auto& r : kRows) {
+    for (size_t row = 0; row < std::size(kRows); ++row) {
+        const auto& r = kRows[row];
         SCOPED_TRACE(r.name);
-        const std::filesystem::path home = loop.home.Path() / (r.composer ? "composer" : "validation");
+        const std::filesystem::path home = loop.home.Path() / ("screen-" + std::to_string(row));
         std::filesystem::create_directories(home / "exports");
         platform::testing::ScopedEnvironment environment;
         environment.Set("HOME", home.string());
@@ -1366,6 +1462,7 @@ TEST(EndWithDiskHung, AScreensEndEndsByItsBoundFromTheClick) {
         chooser.Choose(file);
         ScreenEndScript script;
         script.window = shell.window;
+        script.stallSeconds = r.stallSeconds;
         script.startWrite = [&] {
             const platform::OwnCodeOnWindowThread mark;
             if (r.composer) screens::composer::StartComposerSave(composer, draft, file.string().c_str());
@@ -1389,14 +1486,22 @@ TEST(EndWithDiskHung, AScreensEndEndsByItsBoundFromTheClick) {
         std::printf("[EndLength] %s: %.3f s from the click to the end (bound %g s; longest frame %.3f s)\n", r.name,
                     seconds, script.boundSeconds, script.longestFrameSeconds);
         EXPECT_FALSE(script.gaveUp) << "the window did not end until the disk came back";
-        EXPECT_LE(seconds, script.boundSeconds) << "the end outlasted its bound from the click\n" << log;
-        EXPECT_GE(seconds, script.boundSeconds / 2) << "the end did not wait for the disk\n" << log;
+        if (r.stallSeconds > 0) {
+            EXPECT_EQ(script.framesWaiting, 0) << "the end's box waited past the bound: " << script.boxSaid << "\n" << log;
+        } else {
+            EXPECT_LE(seconds, script.boundSeconds) << "the end outlasted its bound from the click\n" << log;
+            EXPECT_GE(seconds, script.boundSeconds / 2) << "the end did not wait for the disk\n" << log;
+        }
         EXPECT_NE(log.find(std::string("[RealWorld] Tavrin closed before the disk finished. ") + r.said), std::string::npos)
             << log;
         EXPECT_NE(log.find("There was no file there before."), std::string::npos) << log;
         EXPECT_NE(log.find("may not be saved"), std::string::npos) << log;
         EXPECT_FALSE(std::filesystem::exists(file));
         if (!r.composer) {
+            // Let go as Tavrin closes, not as a screen left for another, whose export writes on alone.
+            EXPECT_EQ(log.find("its screen was left"), std::string::npos) << log;
+        }
+        if (!r.composer && r.stallSeconds == 0) {
             // While it waited, the box said for what.
             EXPECT_NE(script.boxSaid.find(tavrin::testing::WithoutSpaces("Writing the export")), std::string::npos)
                 << script.boxSaid;

@@ -113,7 +113,7 @@ TEST(AtomicTarget, LinksAreWrittenThroughAndOddTargetsRefused) {
 
 TEST(AtomicTarget, StaleTemporariesGoAtTheNextSaveLiveOnesStay) {
     Scratch scratch("tavrin-atomic-stale");
-    struct Case { const char* name; bool old; bool locked; bool removed; };
+    struct Case { const char* name; bool old; bool locked; bool removed; bool anotherUsers = false; };
     const Case kCases[] = {
         {".scenario.json.tavrin-save-Ab12Cd", true, false, true},     // a save killed an hour ago
         {".runs.json.tavrin-save-zzzzzz", true, true, false},          // another save still writes it
@@ -121,11 +121,16 @@ TEST(AtomicTarget, StaleTemporariesGoAtTheNextSaveLiveOnesStay) {
         {"notes.json.tmp-Ab12Cd", true, false, false},                 // someone else's pattern
         {".x.tavrin-save-Ab12C", true, false, false},                  // not six random letters
         {"x.tavrin-save-Ab12Cd", true, false, false},                  // not hidden: not ours
+        {".shared.json.tavrin-save-Ot34Hr", true, false, false, true}, // another user's save, in a folder shared
     };
     std::vector<int> locks;
     for (const Case& c : kCases) {
         const fs::path path = scratch.path / c.name;
         std::ofstream(path) << "partial";
+        if (c.anotherUsers) {
+            ASSERT_EQ(::chown(path.c_str(), tavrin::platform::testing::kNobody, tavrin::platform::testing::kNobody), 0)
+                << "another user's file could not be made: the test must run as root, as in CI";
+        }
         if (c.old) MakeOld(path);
         if (c.locked) {
             const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -139,7 +144,7 @@ TEST(AtomicTarget, StaleTemporariesGoAtTheNextSaveLiveOnesStay) {
     for (const int fd : locks) ::close(fd);
     // The writer's own temporary file is of that pattern and gone once the save is done.
     EXPECT_TRUE(IsAtomicTemporaryName(".saved.json.tavrin-save-a1B2c3"));
-    EXPECT_EQ(CountEntries(scratch.path), static_cast<int>(std::size(kCases))) << "five left and saved.json";
+    EXPECT_EQ(CountEntries(scratch.path), static_cast<int>(std::size(kCases))) << "all but one left, and saved.json";
 }
 
 TEST(AtomicTarget, ReasonsOfFailures) {

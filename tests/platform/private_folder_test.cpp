@@ -1,7 +1,7 @@
 // The private folders a child's files are written in (a PDF print's page and browser profile): made 0700
 // under their kind's name in the temporary folder and held while used; the sweep of stale ones takes only
-// what no one holds and no one touched for its minimum age, by their names, never through a link, and
-// never a plain file that bears such a name.
+// this user's own that no one holds and no one touched for its minimum age, by their names (mkdtemp's six
+// letters), never through a link, and never a plain file that bears such a name.
 #include "platform/private_folder.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/platform/another_user.h"
 #include "tests/platform/scoped_environment.h"
 
 namespace fs = std::filesystem;
@@ -52,12 +53,19 @@ TEST(PrivateFolder, HeldWhileUsedAndSweptOnlyWhenStaleAndUnheld) {
     const fs::path lookalike = temporary.Path() / "tavrin-pdf-Stale00";
     const fs::path elsewhere = temporary.Path() / "elsewhere";
     const fs::path link = temporary.Path() / "tavrin-pdf-Link00";
-    for (const fs::path& folder : {stale / "profile", young, lookalike, elsewhere}) fs::create_directories(folder);
+    // Not of mkdtemp's letters, though six long: some other program's.
+    const fs::path otherNamed = temporary.Path() / "tavrin-pdf-old.v1";
+    // Another user's print in a temporary folder the users share (or the sweep run as root).
+    const fs::path othersPrint = temporary.Path() / "tavrin-pdf-Other0";
+    for (const fs::path& folder : {stale / "profile", young, lookalike, elsewhere, otherNamed, othersPrint / "profile"})
+        fs::create_directories(folder);
+    ASSERT_EQ(::lchown(othersPrint.c_str(), tavrin::platform::testing::kNobody, tavrin::platform::testing::kNobody), 0)
+        << "another user's folder could not be made: the test must run as root, as in CI";
     std::ofstream(stale / "profile" / "Local State") << "x";
     std::ofstream(file) << "a file, not a print's folder";
     std::ofstream(elsewhere / "kept.txt") << "kept";
     fs::create_directory_symlink(elsewhere, link);
-    for (const fs::path& path : {stale, fs::path(used.path), file, lookalike, link})
+    for (const fs::path& path : {stale, fs::path(used.path), file, lookalike, link, otherNamed, othersPrint})
         ASSERT_NO_FATAL_FAILURE(TouchedAgo(path, 3600.0));
 
     EXPECT_EQ(RemoveStalePrivateFolders("tavrin-pdf", 60.0), 1);
@@ -66,6 +74,8 @@ TEST(PrivateFolder, HeldWhileUsedAndSweptOnlyWhenStaleAndUnheld) {
     EXPECT_TRUE(fs::exists(young)) << "a folder just made was taken";
     EXPECT_TRUE(fs::exists(file));
     EXPECT_TRUE(fs::exists(lookalike));
+    EXPECT_TRUE(fs::exists(otherNamed)) << "a folder not named by mkdtemp was taken";
+    EXPECT_TRUE(fs::exists(othersPrint / "profile")) << "another user's print was taken";
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_TRUE(fs::exists(elsewhere / "kept.txt"));
 
