@@ -39,6 +39,7 @@
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
+#include "ui/settings_file.h"
 #include "ui/theme.h"
 
 namespace {
@@ -631,6 +632,35 @@ TEST_F(LauncherInput, TheContinueCardSaysWhatItsButtonDoesBeforeItIsClicked) {
         EXPECT_TRUE(labelled) << c.name << ": no button reads " << c.label;
         tavrin::testing::HoldOpeningsUnder(nullptr);
     }
+}
+
+// While the settings file that lists the recent missions is still being read (the disk holds it), the
+// Welcome card and the Recent Missions page say it is being read, never that it could not be.
+TEST_F(LauncherInput, WhileTheSettingsAreReadThePagesSaySo) {
+    const std::filesystem::path config = home.Path() / "config";
+    std::filesystem::create_directories(config);
+    std::ofstream(config / "tavrin_workspace.ini") << "";
+    const tavrin::testing::OpeningsLetGoAtEnd letGo;
+    tavrin::testing::HoldOpeningsUnder(config.c_str());
+    {
+        const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's start
+        tavrin::ui::StartSettingsFile((config / "tavrin_workspace.ini").string());
+    }
+    ASSERT_TRUE(tavrin::ui::SettingsFileBeingRead());
+    const tavrin::ui::UiFontSet& fonts = tavrin::ui::GetUiFonts();
+    const float bold = tavrin::ui::FontScale(fonts.bold, 16.0f);
+    for (const int32_t page : {LauncherPage_Welcome, LauncherPage_Recent}) {
+        screen.currentPage = page;
+        Frame();
+        tavrin::testing::BakeLetters(fonts.bold, bold);
+        for (int i = 0; i < 10 && (i == 0 || !tavrin::testing::DrawnGlyphsAreCurrent()); ++i) Frame();
+        const std::string titles = tavrin::testing::SpelledGlyphs(
+            tavrin::ui::ToU32Color(tavrin::ui::GetKitColor(tavrin::ui::KitColor_StrongText)), fonts.bold, bold);
+        EXPECT_NE(titles.find("Readingyourrecentmissions"), std::string::npos) << page << ": " << titles;
+        EXPECT_EQ(titles.find("notreadyet"), std::string::npos) << page << ": " << titles;
+    }
+    tavrin::testing::HoldOpeningsUnder(nullptr);
+    tavrin::ui::UseSettingsFile("");  // the read waited for; this process writes no settings file after the test
 }
 
 // A mission named twice in the settings file: the newer copy saved a state of its own, the older one
