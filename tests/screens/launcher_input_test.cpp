@@ -640,8 +640,16 @@ TEST_F(LauncherInput, WhileTheSettingsAreReadThePagesSaySo) {
     const std::filesystem::path config = home.Path() / "config";
     std::filesystem::create_directories(config);
     std::ofstream(config / "tavrin_workspace.ini") << "";
-    const tavrin::testing::OpeningsLetGoAtEnd letGo;
+    // However the test ends, the disk answers and the read is waited for: this process writes no settings
+    // file after the test.
+    struct SettingsFileLetGo {
+        ~SettingsFileLetGo() {
+            tavrin::testing::HoldOpeningsUnder(nullptr);
+            tavrin::ui::UseSettingsFile("");
+        }
+    };
     tavrin::testing::HoldOpeningsUnder(config.c_str());
+    const SettingsFileLetGo letGo;
     {
         const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's start
         tavrin::ui::StartSettingsFile((config / "tavrin_workspace.ini").string());
@@ -659,8 +667,6 @@ TEST_F(LauncherInput, WhileTheSettingsAreReadThePagesSaySo) {
         EXPECT_NE(titles.find("Readingyourrecentmissions"), std::string::npos) << page << ": " << titles;
         EXPECT_EQ(titles.find("notreadyet"), std::string::npos) << page << ": " << titles;
     }
-    tavrin::testing::HoldOpeningsUnder(nullptr);
-    tavrin::ui::UseSettingsFile("");  // the read waited for; this process writes no settings file after the test
 }
 
 // A mission named twice in the settings file: the newer copy saved a state of its own, the older one
