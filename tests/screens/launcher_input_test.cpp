@@ -153,17 +153,24 @@ ImVec2 FindLastReportButton(const std::function<void()>& frame) {
     return {-1.0f, -1.0f};
 }
 
+// A mission whose last report is written at `report`, and no program on the search path (set in
+// `environment` to an empty folder under `home`): the desktop's opener cannot be started.
+void AddReportWithNoOpener(LauncherState& state, const std::filesystem::path& report, const std::filesystem::path& home,
+                           tavrin::platform::testing::ScopedEnvironment& environment) {
+    std::ofstream(report) << "<html></html>\n";
+    std::filesystem::create_directories(home / "no-programs");
+    environment.Set("PATH", (home / "no-programs").string());
+    AddRecentByKey(state, "earth-orbit", 100);
+    tavrin::engine::core::CopyTextField(state.entries[0].reportPath, sizeof state.entries[0].reportPath,
+                                        report.c_str());
+}
+
 // OPEN LAST REPORT says why when the report does not open: here the desktop's opener cannot be started
 // (no program on the search path), clicked for real; and, by the same call, the report gone by then.
 TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
     const std::filesystem::path report = home.Path() / "mission_report.html";
-    std::ofstream(report) << "<html></html>\n";
-    std::filesystem::create_directories(home.Path() / "no-programs");
     tavrin::platform::testing::ScopedEnvironment environment;
-    environment.Set("PATH", (home.Path() / "no-programs").string());
-    AddRecentByKey(state, "earth-orbit", 100);
-    tavrin::engine::core::CopyTextField(state.entries[0].reportPath, sizeof state.entries[0].reportPath,
-                                        report.c_str());
+    AddReportWithNoOpener(state, report, home.Path(), environment);
     WaitForRecentFilesLook(state);  // the launcher's look at its entries' files, landed
     Frame();
     const ImVec2 button = FindLastReportButton([this] { Frame(); });
@@ -190,13 +197,8 @@ TEST_F(LauncherInput, AReportClickedBeforeItsLookLandedIsHandedOn) {
     const std::filesystem::path folder = home.Path() / "reports";
     std::filesystem::create_directories(folder);
     const std::filesystem::path report = folder / "mission_report.html";
-    std::ofstream(report) << "<html></html>\n";
-    std::filesystem::create_directories(home.Path() / "no-programs");
     tavrin::platform::testing::ScopedEnvironment environment;
-    environment.Set("PATH", (home.Path() / "no-programs").string());
-    AddRecentByKey(state, "earth-orbit", 100);
-    tavrin::engine::core::CopyTextField(state.entries[0].reportPath, sizeof state.entries[0].reportPath,
-                                        report.c_str());
+    AddReportWithNoOpener(state, report, home.Path(), environment);
     const tavrin::testing::OpeningsLetGoAtEnd letGo;
     tavrin::testing::HoldOpeningsUnder(folder.c_str());
     Frame();
