@@ -659,3 +659,158 @@ TEST(ChooserRoads, TheRateReadoutAfterAChooserWasUpBlamesNoFrames) {
                 "flown named, the status line \"%s\"\n",
                 script.framesUp, script.clockLetGo - script.clockUp, flight.ui->statusText);
 }
+
+namespace chooser_roads {
+
+// What the engineer does on a screen between two of its frames, as the window gets it: one step of input
+// a frame, given to the interface as its GLFW back end gives it (or to the shell's key callback).
+using InputStep = std::function<void()>;
+
+// The covered screen's script: `before` given from frame 1 on (a control that shows the input reaches the
+// screen while no chooser is up), then the chooser asked at `askAt` (held up), and once it is up `under`
+// given, a step between each two frames; the chooser is let go a few frames after, and the window closed
+// (again on a prompt) a few frames after that. `covered` is asked on each frame drawn while it was up.
+struct CoveredInputScript {
+    GLFWwindow* window = nullptr;
+    platform::testing::StandInChooser* chooser = nullptr;
+    std::vector<InputStep> before, under;
+    std::function<void()> ask, reset;
+    std::function<void()> covered;
+    int32_t frame = 0, askAt = 0, upFrom = 0, letGoAt = 0;
+    bool up = false;
+
+    void OnFrameStart() {
+        frame += 1;
+        if (askAt == 0 && frame == static_cast<int32_t>(before.size()) + 2) {
+            if (reset) reset();  // what the control changed, put back
+            askAt = frame;
+            chooser->Cancel(true);
+            const platform::OwnCodeOnWindowThread mark;  // the program's own code: the control's click
+            ask();
+        }
+        if (askAt > 0 && frame == askAt + 2) {
+            up = chooser->WaitUntilUp();
+            upFrom = frame;
+        }
+        if (up && letGoAt == 0 && frame == upFrom + static_cast<int32_t>(under.size()) + 3) {
+            chooser->LetGo();
+            letGoAt = frame;
+        }
+        if ((letGoAt > 0 && frame >= letGoAt + 3) || frame >= kChooserLastFrame)
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+    }
+    void OnRendered() {
+        if (askAt == 0) {
+            if (frame >= 1 && frame <= static_cast<int32_t>(before.size())) before[static_cast<size_t>(frame - 1)]();
+            return;
+        }
+        if (!up || letGoAt > 0 || frame < upFrom) return;
+        if (covered) covered();
+        const int32_t step = frame - upFrom;
+        if (step < static_cast<int32_t>(under.size())) under[static_cast<size_t>(step)]();
+    }
+};
+
+// A click at `at`: the pointer there, then its button down and up, a frame each.
+std::vector<InputStep> ClickSteps(ImVec2 at) {
+    return {[at] { ImGui::GetIO().AddMousePosEvent(at.x, at.y); },
+            [] { ImGui::GetIO().AddMouseButtonEvent(0, true); },
+            [] { ImGui::GetIO().AddMouseButtonEvent(0, false); }};
+}
+
+}  // namespace chooser_roads
+
+// The launcher while its OPEN…'s chooser covers it: a click on the navigation's Templates row and Ctrl+N
+// (a new mission) reach none of its items; without the chooser up, the same click turns the page.
+TEST(ChooserRoads, TheCoveredLauncherTakesNoClickOrKey) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    ChooserHome home("tavrin_chooser_roads_covered_launcher");
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(home.loop.shell));
+    const app::testing::ScriptedPointer pointer(home.loop.shell.window);
+    ASSERT_TRUE(pointer.enter != nullptr);
+    pointer.enter(home.loop.shell.window, GLFW_TRUE);  // the pointer is the script's, over the window
+    auto launcher = std::make_unique<screens::LauncherState>();
+    screens::InitLauncherState(*launcher);
+    screens::LauncherScreenState screen;
+    screens::InitLauncherScreenState(screen);
+    screen.currentPage = screens::LauncherPage_Recent;  // the Welcome page's globe is not needed
+    GLFWwindow* window = home.loop.shell.window;
+    // The navigation's rows start below its heading, its wrapped note and a divider; one every 64 px.
+    const float note = ui::MeasureWrappedText("Begin with a scenario, open an existing mission, or learn the workspace.",
+                                              240, ui::GetUiFonts().dense, 12.0f, 1.35f);
+    const ImVec2 templatesRow{120.0f, 90 + 16 + 16 * 1.35f + 12 + note + 12 + 13 + 2 * 64 + 26};
+    CoveredInputScript script;
+    script.window = window;
+    script.chooser = home.chooser.get();
+    script.before = ClickSteps(templatesRow);
+    bool controlTurned = false, turned = false;
+    script.reset = [&] {
+        controlTurned = screen.currentPage == screens::LauncherPage_Templates;
+        screen.currentPage = screens::LauncherPage_Recent;
+    };
+    script.ask = [&] { screens::OpenScenarioDialog(window, screen); };
+    script.under = ClickSteps(templatesRow);
+    script.under.push_back([] {
+        ImGui::GetIO().AddKeyEvent(ImGuiMod_Ctrl, true);
+        ImGui::GetIO().AddKeyEvent(ImGuiKey_N, true);
+    });
+    script.under.push_back([] {
+        ImGui::GetIO().AddKeyEvent(ImGuiKey_N, false);
+        ImGui::GetIO().AddKeyEvent(ImGuiMod_Ctrl, false);
+    });
+    script.covered = [&] { turned = turned || screen.currentPage != screens::LauncherPage_Recent; };
+    screens::LauncherResult result;
+    {
+        const app::testing::ScriptedFrames<CoveredInputScript> scripted(home.loop.shell, script);
+        result = screens::RunLauncher(window, *launcher, screen);
+    }
+    glfwSetWindowShouldClose(window, GLFW_FALSE);
+    ASSERT_TRUE(controlTurned) << "the click on the Templates row missed it with no chooser up";
+    ASSERT_TRUE(script.up) << "the chooser never came up";
+    EXPECT_FALSE(turned) << "a click under the cover turned the launcher's page";
+    EXPECT_FALSE(result.openComposer) << "Ctrl+N under the cover started a new mission";
+    EXPECT_GT(script.letGoAt, 0) << "the launcher was left while its chooser was up";
+    EXPECT_TRUE(home.chooser->WaitUntilGone());
+}
+
+// The workspace while an export's chooser covers it: Esc (which asks to leave), P (pause) and = (warp up),
+// each pressed and released between two frames, do nothing; the flight goes on as it was left.
+TEST(ChooserRoads, TheCoveredWorkspaceTakesNoKey) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    ChooserHome home("tavrin_chooser_roads_covered_workspace");
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(home.loop.shell));
+    const app::testing::ScriptedPointer pointer(home.loop.shell.window);
+    GLFWwindow* window = home.loop.shell.window;
+    const GLFWkeyfun keyCallback = glfwSetKeyCallback(window, nullptr);
+    glfwSetKeyCallback(window, keyCallback);
+    ASSERT_NE(keyCallback, nullptr);
+    FlownMission flight(1.0);
+    app::MissionRuntime& mission = *flight.flown;
+    const auto tap = [window, keyCallback](int key) {
+        return [window, keyCallback, key] {
+            keyCallback(window, key, 0, GLFW_PRESS, 0);
+            keyCallback(window, key, 0, GLFW_RELEASE, 0);
+        };
+    };
+    CoveredInputScript script;
+    script.window = window;
+    script.chooser = home.chooser.get();
+    // A few frames first: the Export Center drawn, which the ask presses.
+    script.before = {[] {}, [] {}, [] {}};
+    script.ask = [&] { app::testing::AskFromExportCenter(*flight.ui, 0, 0); };
+    script.under = {tap(GLFW_KEY_ESCAPE), tap(GLFW_KEY_P), tap(GLFW_KEY_EQUAL)};
+    bool prompted = false, paused = false;
+    double warp = 1.0;
+    script.covered = [&] {
+        prompted = prompted || flight.ui->exitPromptOpen;
+        paused = paused || mission.ticks.paused;
+        warp = std::max(warp, mission.ticks.timeWarp);
+    };
+    const app::MissionLoopResult left = app::testing::RunScriptedMissionLoop(home.loop.shell, mission, script, 0.05);
+    ASSERT_TRUE(script.up) << "the chooser never came up";
+    EXPECT_FALSE(prompted) << "Esc under the cover asked to leave the mission";
+    EXPECT_FALSE(paused) << "P under the cover paused the flight";
+    EXPECT_EQ(warp, 1.0) << "= under the cover raised the warp";
+    EXPECT_TRUE(left.quit);
+    EXPECT_TRUE(home.chooser->WaitUntilGone());
+}

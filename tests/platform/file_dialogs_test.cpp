@@ -127,6 +127,9 @@ TEST(FileDialogs, OpenChooserThroughZenity) {
 TEST(FileDialogs, SaveChooserAppendsTheExtensionAndAsksBeforeReplacing) {
     ChooserFixture f;
     const std::string typed = (f.folder / "closest approach").string();
+    // Typed in a folder the engineer browsed to, away from the one the chooser started in.
+    fs::create_directories(f.folder / "elsewhere");
+    const std::string browsed = (f.folder / "elsewhere" / "closest approach").string();
     struct Case {
         const char* name;
         std::string answer;
@@ -141,10 +144,12 @@ TEST(FileDialogs, SaveChooserAppendsTheExtensionAndAsksBeforeReplacing) {
         {"name with its own extension", typed + ".txt", false, "", true, typed + ".txt", 1},
         {"appended name exists, replace", typed, true, "y", true, typed + ".csv", 2},
         {"appended name exists, keep it: asked again, then cancelled", typed, true, "n", false, "", 3},
+        {"in another folder, appended name exists, keep it: asked again there", browsed, true, "n", false, "", 3},
     };
     for (const Case& c : kCases) {
         fs::remove(typed + ".csv");
-        if (c.targetExists) std::ofstream(typed + ".csv") << "kept";
+        fs::remove(browsed + ".csv");
+        if (c.targetExists) std::ofstream(c.answer + ".csv") << "kept";
         const int first = f.chooser.Starts();
         f.chooser.Choose(c.answer);
         for (const char* r = c.replace; *r; ++r) f.chooser.AnswerReplace(*r == 'y');
@@ -161,9 +166,9 @@ TEST(FileDialogs, SaveChooserAppendsTheExtensionAndAsksBeforeReplacing) {
             EXPECT_EQ(question[0], "--question") << c.name;
             EXPECT_EQ(question[3], "--text=closest approach.csv already exists.\nDo you want to replace it?") << c.name;
         }
-        // Shown again on the name that was not to be replaced.
+        // Shown again on the name that was not to be replaced, in its folder.
         if (c.starts == 3) {
-            EXPECT_EQ(f.chooser.AskedValue(first + 2, "--filename="), typed + ".csv") << c.name;
+            EXPECT_EQ(f.chooser.AskedValue(first + 2, "--filename="), c.answer + ".csv") << c.name;
         }
     }
 }

@@ -39,6 +39,7 @@
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
+#include "ui/settings_file.h"
 #include "ui/theme.h"
 
 namespace {
@@ -152,17 +153,24 @@ ImVec2 FindLastReportButton(const std::function<void()>& frame) {
     return {-1.0f, -1.0f};
 }
 
+// A mission whose last report is written at `report`, and no program on the search path (set in
+// `environment` to an empty folder under `home`): the desktop's opener cannot be started.
+void AddReportWithNoOpener(LauncherState& state, const std::filesystem::path& report, const std::filesystem::path& home,
+                           tavrin::platform::testing::ScopedEnvironment& environment) {
+    std::ofstream(report) << "<html></html>\n";
+    std::filesystem::create_directories(home / "no-programs");
+    environment.Set("PATH", (home / "no-programs").string());
+    AddRecentByKey(state, "earth-orbit", 100);
+    tavrin::engine::core::CopyTextField(state.entries[0].reportPath, sizeof state.entries[0].reportPath,
+                                        report.c_str());
+}
+
 // OPEN LAST REPORT says why when the report does not open: here the desktop's opener cannot be started
 // (no program on the search path), clicked for real; and, by the same call, the report gone by then.
 TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
     const std::filesystem::path report = home.Path() / "mission_report.html";
-    std::ofstream(report) << "<html></html>\n";
-    std::filesystem::create_directories(home.Path() / "no-programs");
     tavrin::platform::testing::ScopedEnvironment environment;
-    environment.Set("PATH", (home.Path() / "no-programs").string());
-    AddRecentByKey(state, "earth-orbit", 100);
-    tavrin::engine::core::CopyTextField(state.entries[0].reportPath, sizeof state.entries[0].reportPath,
-                                        report.c_str());
+    AddReportWithNoOpener(state, report, home.Path(), environment);
     WaitForRecentFilesLook(state);  // the launcher's look at its entries' files, landed
     Frame();
     const ImVec2 button = FindLastReportButton([this] { Frame(); });
@@ -180,6 +188,31 @@ TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
         OpenRecentReport(screen, report.c_str());
     }
     EXPECT_EQ(screen.notice, "The report \"mission_report.html\" could not be opened: The file is not there any more.");
+}
+
+// OPEN LAST REPORT clicked while the look at the report's file is still held by the disk: no look has
+// said it is gone, so nothing says so; the click goes on to the desktop's hand-off, which says why the
+// report did not open once the disk answers (here no opener on the search path).
+TEST_F(LauncherInput, AReportClickedBeforeItsLookLandedIsHandedOn) {
+    const std::filesystem::path folder = home.Path() / "reports";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path report = folder / "mission_report.html";
+    tavrin::platform::testing::ScopedEnvironment environment;
+    AddReportWithNoOpener(state, report, home.Path(), environment);
+    const tavrin::testing::OpeningsLetGoAtEnd letGo;
+    tavrin::testing::HoldOpeningsUnder(folder.c_str());
+    Frame();
+    const ImVec2 button = FindLastReportButton([this] { Frame(); });
+    ASSERT_GE(button.x, 0.0f) << "OPEN LAST REPORT was not found";
+    ASSERT_EQ(LookedAtRecentReport(report.c_str()), RecentFileLook_NotYet) << "the look at the report landed";
+    Click(button);
+    EXPECT_EQ(screen.notice, "") << "said before any look or hand-off answered";
+    EXPECT_TRUE(screen.reportOpening) << "the click was not handed on to the desktop";
+
+    tavrin::testing::HoldOpeningsUnder(nullptr);
+    HandOffLanded();
+    EXPECT_EQ(screen.notice,
+              "The report \"mission_report.html\" could not be opened: The program \"xdg-open\" could not be started.");
 }
 
 // The desktop's opener starts, and then fails as xdg-open does when it finds no program for the file
@@ -603,6 +636,41 @@ TEST_F(LauncherInput, TheContinueCardSaysWhatItsButtonDoesBeforeItIsClicked) {
     }
 }
 
+// While the settings file that lists the recent missions is still being read (the disk holds it), the
+// Welcome card and the Recent Missions page say it is being read, never that it could not be.
+TEST_F(LauncherInput, WhileTheSettingsAreReadThePagesSaySo) {
+    const std::filesystem::path config = home.Path() / "config";
+    std::filesystem::create_directories(config);
+    std::ofstream(config / "tavrin_workspace.ini") << "";
+    // However the test ends, the disk answers and the read is waited for: this process writes no settings
+    // file after the test.
+    struct SettingsFileLetGo {
+        ~SettingsFileLetGo() {
+            tavrin::testing::HoldOpeningsUnder(nullptr);
+            tavrin::ui::UseSettingsFile("");
+        }
+    };
+    tavrin::testing::HoldOpeningsUnder(config.c_str());
+    const SettingsFileLetGo letGo;
+    {
+        const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's start
+        tavrin::ui::StartSettingsFile((config / "tavrin_workspace.ini").string());
+    }
+    ASSERT_TRUE(tavrin::ui::SettingsFileBeingRead());
+    const tavrin::ui::UiFontSet& fonts = tavrin::ui::GetUiFonts();
+    const float bold = tavrin::ui::FontScale(fonts.bold, 16.0f);
+    for (const int32_t page : {LauncherPage_Welcome, LauncherPage_Recent}) {
+        screen.currentPage = page;
+        Frame();
+        tavrin::testing::BakeLetters(fonts.bold, bold);
+        for (int i = 0; i < 10 && (i == 0 || !tavrin::testing::DrawnGlyphsAreCurrent()); ++i) Frame();
+        const std::string titles = tavrin::testing::SpelledGlyphs(
+            tavrin::ui::ToU32Color(tavrin::ui::GetKitColor(tavrin::ui::KitColor_StrongText)), fonts.bold, bold);
+        EXPECT_NE(titles.find("Readingyourrecentmissions"), std::string::npos) << page << ": " << titles;
+        EXPECT_EQ(titles.find("notreadyet"), std::string::npos) << page << ": " << titles;
+    }
+}
+
 // A mission named twice in the settings file: the newer copy saved a state of its own, the older one
 // kept where it was left with the time of another saved state. Read at start-up, the card shows the
 // one entry, left at the older copy's time, and names no saved state's time: the older copy's is not
@@ -694,6 +762,66 @@ TEST_F(LauncherInput, RecentTableOpensAndRemoves) {
     EXPECT_TRUE(result.startTemplate);
     EXPECT_EQ(result.templateIndex, FindTemplatePosition("earth-moon"));
     EXPECT_LT(result.templateIndex, templates.size());
+}
+
+// Each row of the older missions' table says what its mission is and what a click on it does, as the
+// look at its files found them: a saved state gone is said, and the built-in mission it belonged to is
+// offered to run again (a scenario of the engineer's is opened as before); a file gone is removed.
+TEST_F(LauncherInput, ARowSaysWhatItsClickDoes) {
+    const std::filesystem::path folder = home.Path() / "missions";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path there = folder / "there.session.json", gone = folder / "gone.session.json";
+    const std::filesystem::path scenario = folder / "relay.json", lost = folder / "lost.json";
+    std::ofstream(there) << "{}\n";
+    std::ofstream(scenario) << "{}\n";
+    struct Case {
+        const char* name;
+        const std::filesystem::path* scenario;  // null: the built-in Earth Orbit
+        const std::filesystem::path* session;   // null: no saved state
+        const char* kind;                       // the line under the title, spelled without spaces
+        const char* action;
+    };
+    const Case cases[] = {
+        {"a built-in mission", nullptr, nullptr, "Built-intemplate", "Open"},
+        {"a built-in mission, its saved state there", nullptr, &there, "Built-intemplate", "Open"},
+        {"a built-in mission, its saved state gone", nullptr, &gone, "Savedstatecannotbeopened", "Runagain"},
+        {"a scenario", &scenario, nullptr, "Yourscenario", "Open"},
+        {"a scenario, its saved state gone", &scenario, &gone, "Savedstatecannotbeopened", "Open"},
+        {"a scenario file gone", &lost, nullptr, "Filenotfound", "Remove"},
+    };
+    const tavrin::ui::UiFontSet& fonts = tavrin::ui::GetUiFonts();
+    const float dense = tavrin::ui::FontScale(fonts.dense, 12.0f), bold = tavrin::ui::FontScale(fonts.bold, 14.0f);
+    // The first row of the table, under the preview card of the newest mission.
+    const float rowsTop = 90 + 112 + 236 + 21.6f + 8 + 34;
+    const auto inFirstRow = [&](const ImVec4& colour, ImFont* font, float size) {
+        std::string spelled;
+        for (const tavrin::testing::SpelledLine& line :
+             tavrin::testing::SpelledGlyphLines(tavrin::ui::ToU32Color(colour), font, size))
+            if (line.y0 >= rowsTop && line.y0 < rowsTop + 52) spelled += line.text;
+        return spelled;
+    };
+    for (const Case& c : cases) {
+        UnregisterLauncherSettings();
+        InitLauncherState(state);
+        RegisterLauncherSettings(state);
+        if (c.scenario != nullptr) AddRecentByPath(state, c.scenario->c_str(), "Relay", "", 1, 100);
+        else AddRecentByKey(state, "earth-orbit", 100);
+        if (c.session != nullptr)
+            tavrin::engine::core::CopyTextField(state.entries[0].sessionPath, sizeof state.entries[0].sessionPath,
+                                                c.session->c_str());
+        AddRecentByKey(state, "conjunction-demo", 200);  // the newest, on the card above the table
+        WaitForRecentFilesLook(state);  // the launcher's look at its entries' files, landed
+        Frame();
+        tavrin::testing::BakeLetters(fonts.dense, dense);
+        tavrin::testing::BakeLetters(fonts.bold, bold);
+        for (int i = 0; i < 10 && (i == 0 || !tavrin::testing::DrawnGlyphsAreCurrent()); ++i) Frame();
+        const std::string kind =
+            inFirstRow(tavrin::ui::GetKitColor(tavrin::ui::KitColor_MutedText), fonts.dense, dense) +
+            inFirstRow(tavrin::ui::DangerColor(1.0f), fonts.dense, dense);
+        EXPECT_EQ(kind, c.kind) << c.name;
+        EXPECT_EQ(inFirstRow(tavrin::ui::GetKitColor(tavrin::ui::KitColor_LinkGold), fonts.bold, bold), c.action)
+            << c.name;
+    }
 }
 
 // Before the look at the entries' files has landed (the disk holds it), a row is neither removed as

@@ -268,8 +268,9 @@ void WriteReadableSession(const std::string& path) {
 // not stop it. A click before the look waits for it, and is never taken as a fresh start: a saved state
 // the look then finds gone is said, and nothing opens. A saved state found gone before the click was
 // said on the card, whose button then opens the scenario or runs the template. The session is read
-// beside the frame; one that does not read is said, and nothing else opens in its place. A FIFO where
-// the session was is no session, and is never opened.
+// beside the frame; one that does not read is said, and nothing else opens in its place: clicked on
+// Welcome, the launcher turns to Recent Missions, where the card says why. A FIFO where the session was
+// is no session, and is never opened.
 TEST_F(LauncherTest, ContinuingWaitsForTheLookAndDependsOnTheSessionFileOnly) {
     const std::string folder = Scratch("continue");
     const std::string readable = folder + "/kept.session.json";
@@ -291,6 +292,7 @@ TEST_F(LauncherTest, ContinuingWaitsForTheLookAndDependsOnTheSessionFileOnly) {
         bool looked;                           // the look at the files landed before the click
         int32_t opens;
         const char* notice;                    // how the notice starts; null: none
+        bool toRecent = false;                 // clicked on Welcome, the launcher turns to Recent Missions
     };
     const Case cases[] = {
         {"session there", readable, scenario, true, Opens_Resume, nullptr},
@@ -307,7 +309,8 @@ TEST_F(LauncherTest, ContinuingWaitsForTheLookAndDependsOnTheSessionFileOnly) {
         {"session is a FIFO, clicked before the look", fifo, scenario, false, Opens_Nothing,
          "\"Kept\" was not continued"},
         {"session is a folder", folder, scenario, true, Opens_Composer, nullptr},
-        {"session does not read", damaged, scenario, true, Opens_Nothing, "The saved state was written by a different"},
+        {"session does not read", damaged, scenario, true, Opens_Nothing, "The saved state was written by a different",
+         true},
     };
     for (const Case& c : cases) {
         RecentMission entry{};
@@ -325,6 +328,7 @@ TEST_F(LauncherTest, ContinuingWaitsForTheLookAndDependsOnTheSessionFileOnly) {
         state.entryCount = 1;
         RegisterLauncherSettings(state);
         InitLauncherScreenState(screen);
+        screen.currentPage = LauncherPage_Welcome;  // CONTINUE MISSION, on the Welcome card
         if (c.looked) WaitForRecentFilesLook(state);
 
         LauncherResult result = FreshResult();
@@ -350,6 +354,9 @@ TEST_F(LauncherTest, ContinuingWaitsForTheLookAndDependsOnTheSessionFileOnly) {
         }
         if (c.notice == nullptr) EXPECT_EQ(screen.notice, "") << c.name;
         else EXPECT_EQ(screen.notice.rfind(c.notice, 0), 0u) << c.name << ": " << screen.notice;
+        if (c.toRecent) {
+            EXPECT_EQ(screen.currentPage, LauncherPage_Recent) << c.name << ": the card saying why is not shown";
+        }
     }
 
     // Clicked before the look, and taken off the list before it landed: nothing is taken up.
