@@ -57,15 +57,15 @@ std::string SetOf(const char* number, const char* epoch, const char* meanMotion)
 
 // A history is of one satellite: of a file holding the sets of two, those of the first set's
 // catalogue number are loaded and the others are said by number; the vetting and the prediction are
-// those of a file of the first satellite alone (the second's mean motion, a revolution a day apart,
-// read as a manoeuvre or an error of thousands of kilometres). A file of several satellites with a
-// single epoch of the first holds no history and is refused.
+// those of a file of the first satellite alone (the second's sets, first of their days, were its
+// daily samples, their mean motion a revolution a day apart read as a manoeuvre). A file of several
+// satellites with a single epoch of the first holds no history and is refused.
 TEST(ForwardPrediction, AFileOfTwoSatellitesIsTheHistoryOfTheFirst) {
     const std::string a1 = SetOf("99901", "98324.28472222", "16.05064833");
     const std::string a2 = SetOf("99901", "98325.28472222", "16.05064900");
     const std::string a3 = SetOf("99901", "98326.28472222", "16.05065000");
-    const std::string b1 = SetOf("99902", "98324.78472222", "15.05064833");
-    const std::string b2 = SetOf("99902", "98325.78472222", "15.05064833");
+    const std::string b1 = SetOf("99902", "98324.10000000", "15.05064833");
+    const std::string b2 = SetOf("99902", "98325.10000000", "15.05064833");
     const std::string c1 = SetOf("99903", "98325.98472222", "14.05064833");
     ValidationSession alone;
     InitValidationSession(alone);
