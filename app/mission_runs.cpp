@@ -282,10 +282,10 @@ void NoteMissionRunTick(MissionRuntime& mission) {
 }
 
 bool MissionRunFlown(const MissionRuntime& mission) {
-    // A run is time flown: a continued mission left before its clock moved (its duration is still the
-    // saved clock) or a reset before the first tick repeats the last record with nothing used.
+    // A run is time flown: a continued mission left before its clock moved (its clock is still the
+    // saved one) or a reset before the first tick repeats the last record with nothing used.
     const files::RunStore& runs = mission.runs;
-    return runs.currentRunFlown && runs.currentRun.duration > runs.currentRunStartTime;
+    return runs.currentRunFlown && runs.currentRunOrigin + runs.currentRun.duration > runs.currentRunStartTime;
 }
 
 void ArchiveMissionRun(MissionRuntime& mission) {

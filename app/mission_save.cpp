@@ -31,6 +31,7 @@ static files::SavedMissionState CaptureMission(const MissionRuntime& mission) {
     state.stepStates = mission.statuses;
     state.controls = mission.pilot;
     if (mission.description) state.sequence = mission.description->missionSequence;
+    state.run = files::CurrentRunSoFar(mission.runs, MissionRunFigures(mission).propellantMass);
     return state;
 }
 

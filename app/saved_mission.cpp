@@ -92,6 +92,7 @@ bool RestoreSavedState(MissionRuntime& mission, files::SavedMissionHolder& holde
         // The saved J2 switch of the central body came back with the bodies.
         mission.j2 = MakeJ2State(mission.scene, mission.j2.bodyId);
         mission.highestClock = mission.scene.world.settings.time;
+        files::TakeUpRun(mission.runs, saved.run, mission.scene.world.settings.time);
     } else {
         std::fprintf(stderr, "[RealWorld] The saved state does not fit this mission; starting it afresh.\n");
         // Said where the engineer looks, not only in the log: the mission opens paused at T+0 and

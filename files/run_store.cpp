@@ -37,6 +37,8 @@ void ClearStore(RunStore& store) {
     store.firstPropellantMass = -1;
     store.currentRunFlown = false;
     store.currentRunStartTime = 0;
+    store.currentRunOrigin = 0;
+    store.currentRunTakenUp = false;
     store.damagedFile = false;
     store.notice.clear();
     store.damageUntold = RunsDamageUntold{};
@@ -217,6 +219,8 @@ void BeginRunNumbered(RunStore& store, int32_t number) {
     store.firstPropellantMass = -1;
     store.currentRunFlown = false;
     store.currentRunStartTime = 0;
+    store.currentRunOrigin = 0;
+    store.currentRunTakenUp = false;
 }
 
 bool NoteRunFirstTick(RunStore& store, const std::vector<SequenceStep>& sequence, const RunFigures& figures) {
@@ -224,14 +228,14 @@ bool NoteRunFirstTick(RunStore& store, const std::vector<SequenceStep>& sequence
     store.currentRunFlown = true;
     const bool changed = EnsureSequenceVersion(store, sequence);
     store.currentRun.version = store.currentVersion;
-    store.firstPropellantMass = figures.propellantMass;
+    if (!store.currentRunTakenUp) store.firstPropellantMass = figures.propellantMass;
     store.currentRunStartTime = figures.elapsed;
     return changed;
 }
 
 void UpdateRunSummary(RunStore& store, const RunFigures& figures) {
     RunRecord& run = store.currentRun;
-    run.duration = figures.elapsed;
+    run.duration = std::max(figures.elapsed - store.currentRunOrigin, 0.0);
     if (!figures.craftName.empty()) run.craft = figures.craftName;
     if (store.firstPropellantMass < 0) store.firstPropellantMass = figures.propellantMass;
     const double used = store.firstPropellantMass - figures.propellantMass;
@@ -246,6 +250,31 @@ void UpdateRunSummary(RunStore& store, const RunFigures& figures) {
         run.closestApproach = figures.missDistance;
         run.hasClosestApproach = true;
     }
+}
+
+void TakeUpRun(RunStore& store, const RunSoFar& run, double clock) {
+    RunRecord& current = store.currentRun;
+    if (!run.kept) {
+        store.currentRunOrigin = clock;  // its first tick takes the propellant it counts from
+        return;
+    }
+    store.currentRunOrigin = run.startSeconds;
+    store.currentRunTakenUp = true;
+    store.firstPropellantMass = run.firstPropellantKg;
+    current.maxSpeed = run.maxSpeed;
+    current.hasClosestApproach = run.hasClosestApproach;
+    current.closestApproach = run.hasClosestApproach ? run.closestApproach : 0.0;
+}
+
+RunSoFar CurrentRunSoFar(const RunStore& store, double propellantKg) {
+    RunSoFar run;
+    run.kept = true;
+    run.startSeconds = store.currentRunOrigin;
+    run.firstPropellantKg = store.firstPropellantMass >= 0 ? store.firstPropellantMass : propellantKg;
+    run.maxSpeed = store.currentRun.maxSpeed;
+    run.hasClosestApproach = store.currentRun.hasClosestApproach;
+    run.closestApproach = run.hasClosestApproach ? store.currentRun.closestApproach : 0.0;
+    return run;
 }
 
 bool ArchiveCurrentRun(RunStore& store, bool completed) {

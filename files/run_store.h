@@ -15,6 +15,7 @@
 
 #include "engine/core/mission_records.h"
 #include "files/json.h"
+#include "files/run_so_far.h"
 #include "platform/file_lock.h"
 
 namespace tavrin::platform {
@@ -119,6 +120,10 @@ struct RunStore {
     bool currentRunFlown = false;   // the current run's first tick has flown: its start is recorded
     double currentRunStartTime = 0; // s, the mission clock at that first tick (a continued mission's is
                                     // where it was saved)
+    // The clock the current run's duration counts from: 0 for a run flown from its start or taken up
+    // with the figures its session kept; where it was taken up for a session saved without them.
+    double currentRunOrigin = 0;
+    bool currentRunTakenUp = false; // goes on from a session's figures (TakeUpRun): its first tick keeps them
     bool persistent = false;        // false: nothing is read or written
     bool damagedFile = false;       // runs.json exists but what it holds could not be read, or held a record
                                     // that could not be kept: set aside (the runs read from it stay) before the next write
@@ -273,6 +278,13 @@ int32_t RunNumberAfter(const RunStore& store, int32_t archived);
 // True when the current version changed (the caller writes the file as after EnsureSequenceVersion).
 bool NoteRunFirstTick(RunStore& store, const std::vector<SequenceStep>& sequence, const RunFigures& figures);
 void UpdateRunSummary(RunStore& store, const RunFigures& figures);
+// The run the mission is taken up in goes on from what its session kept of it: its first propellant,
+// its highest speed, its closest approach and the clock it counts from. A session without them: the
+// run counts from `clock`, where it was taken up, its duration too (currentRunOrigin).
+void TakeUpRun(RunStore& store, const RunSoFar& run, double clock);
+// What a session keeps of the current run so far; `propellantKg` is its first propellant while no
+// frame has summed the run yet.
+RunSoFar CurrentRunSoFar(const RunStore& store, double propellantKg);
 // True when the current version changed (a new version may have been made).
 bool EnsureSequenceVersion(RunStore& store, const std::vector<SequenceStep>& sequence);
 // Archives the current run when it flew (writes the file), then begins the next run. False with the

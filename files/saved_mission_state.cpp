@@ -46,6 +46,7 @@ void InitSavedMissionState(SavedMissionState& state) {
     state.stepStates.clear();
     state.controls = engine::core::PilotControls{};
     state.controls.thrustDirection[0] = 1.0;
+    state.run = RunSoFar{};
 }
 
 EngineStateCapture CaptureEngineState(const SimulationScene& scene) {

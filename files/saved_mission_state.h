@@ -13,6 +13,7 @@
 #include "engine/core/pilot_controls.h"
 #include "engine/ephemeris/calendar_time.h"
 #include "engine/scene/simulation_scene.h"
+#include "files/run_so_far.h"
 
 namespace tavrin::files {
 
@@ -46,6 +47,7 @@ struct SavedMissionState {
     EngineStateCapture engine;
     std::vector<engine::core::EventStatus> stepStates;  // one per schedule entry, in schedule order
     engine::core::PilotControls controls;
+    RunSoFar run;                   // the run's figures so far; not kept by sessions written before them
 };
 
 // The shell's holder: empty, or the record of the mission about to start.

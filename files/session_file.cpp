@@ -278,6 +278,18 @@ const SessionValueRow kSessionRows[] = {
      [](State& s, int32_t, double v) { SetClockDouble(s, kTimeScaleOffset, v); }},
     {"controls throttle", [](const State& s, int32_t) { return s.controls.throttle; },
      [](State& s, int32_t, double v) { s.controls.throttle = v; }},
+    // A row of the run's figures sets them as kept: a session holds them all or none.
+    {"run start", [](const State& s, int32_t) { return s.run.startSeconds; },
+     [](State& s, int32_t, double v) { s.run.kept = true; s.run.startSeconds = v; }},
+    {"run first propellant", [](const State& s, int32_t) { return s.run.firstPropellantKg; },
+     [](State& s, int32_t, double v) { s.run.kept = true; s.run.firstPropellantKg = v; }},
+    {"run highest speed", [](const State& s, int32_t) { return s.run.maxSpeed; },
+     [](State& s, int32_t, double v) { s.run.kept = true; s.run.maxSpeed = v; }},
+    {"run closest approach", [](const State& s, int32_t) { return s.run.closestApproach; },
+     [](State& s, int32_t, double v) {
+         s.run.kept = s.run.hasClosestApproach = true;
+         s.run.closestApproach = v;
+     }},
 #define TAVRIN_BODY_ROW(label, field)                                          \
     {label, [](const State& s, int32_t i) { return s.engine.field; }, \
      [](State& s, int32_t i, double v) { s.engine.field = v; }}
@@ -338,6 +350,42 @@ bool SessionStateInRange(const SavedMissionState& state, std::string& sentence) 
 }
 
 // [SECTION] Writing and reading
+
+namespace {
+
+// The run's figures so far as one object: read whole, each number as written (%.17g reads back
+// exactly), the closest approach only when there is one.
+std::string RunText(const RunSoFar& run) {
+    std::string text = "{\"startSeconds\": " + FormatJsonNumber(run.startSeconds) +
+                       ", \"firstPropellantKg\": " + FormatJsonNumber(run.firstPropellantKg) +
+                       ", \"maxSpeed\": " + FormatJsonNumber(run.maxSpeed);
+    if (run.hasClosestApproach) text += ", \"closestApproach\": " + FormatJsonNumber(run.closestApproach);
+    return text + "}";
+}
+
+// A session written before the run's figures were kept has no "run": the run taken up counts from
+// there. One that has it gives every figure, a number each; the table holds them to their ranges.
+bool DecodeRun(MemberReader& reader, RunSoFar& run) {
+    const JsonValue* member = TypedMember(reader, "run", JsonType_Object);
+    if (member == nullptr) return !reader.refused;
+    MemberReader figures = MakeMemberReader(*member, "The saved run");
+    for (const char* key : {"startSeconds", "firstPropellantKg", "maxSpeed"}) {
+        if (JsonFindMember(*member, key) == nullptr) RefuseReader(figures, figures.where + " has no \"" + key + "\".");
+    }
+    run.startSeconds = NumberMember(figures, "startSeconds", 0.0);
+    run.firstPropellantKg = NumberMember(figures, "firstPropellantKg", 0.0);
+    run.maxSpeed = NumberMember(figures, "maxSpeed", 0.0);
+    run.hasClosestApproach = JsonFindMember(*member, "closestApproach") != nullptr;
+    run.closestApproach = NumberMember(figures, "closestApproach", 0.0);
+    if (figures.refused) {
+        RefuseReader(reader, figures.sentence);
+        return false;
+    }
+    run.kept = true;
+    return true;
+}
+
+}  // namespace
 
 std::string BitsToText(const std::vector<bool>& bits) {
     std::string text = "\"";
@@ -402,6 +450,7 @@ std::string BuildSessionText(const SavedMissionState& state) {
     AppendJsonLine(out, "controls", QuotedHex(controls, sizeof controls), false);
     AppendJsonLine(out, "sequenceSteps", StatusText(state.stepStates), false);
     AppendJsonLine(out, "sequence", sequence, false);
+    if (state.run.kept) AppendJsonLine(out, "run", RunText(state.run), false);
     AppendJsonLine(out, "bodies", bodies, true);
     out += "}\n";
     return out;
@@ -479,7 +528,8 @@ bool ParseSessionText(std::string_view text, SavedMissionState& state, std::stri
                         [&](const uint8_t* b) { return DecodeClock(b, read.engine.clock); }) &&
         DecodeHexMember(reader, "controls", controls, sizeof controls, kNotFinite,
                         [&](const uint8_t* b) { return DecodePilotControls(b, read.controls); }) &&
-        DecodeDigest(reader, read.scenarioDigest) && DecodeSteps(reader, read) && DecodeBodies(reader, read.engine);
+        DecodeDigest(reader, read.scenarioDigest) && DecodeSteps(reader, read) && DecodeRun(reader, read.run) &&
+        DecodeBodies(reader, read.engine);
     if (!ok) {
         message = reader.refused ? std::string(kDamaged) + " " + reader.sentence : std::string(kDamaged);
         return false;

@@ -184,6 +184,12 @@ const SessionValueRange kSessionValueRanges[] = {
     {"engine throttle", true, 0.0, 1.0},
     // The tank of the mission the state is put back into bounds it further (RestoreEngineState).
     {"engine propellant", true, 0.0, M},
+    // The figures of the run so far, as the frame summed them from states of the ranges above: a
+    // speed of three components each up to C, a distance between two positions each within L.
+    {"run start", false, -kMostSeconds, kMostSeconds},
+    {"run first propellant", false, 0.0, M},
+    {"run highest speed", false, 0.0, 2.0 * C},
+    {"run closest approach", false, 0.0, 4.0 * L},
 };
 
 // [SECTION] Session layout

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
 #include "engine/core/regular_file.h"
 #include "engine/core/text_field.h"
@@ -43,12 +44,44 @@ void AppendErrors(core::Vec3 position, core::Vec3 truth, core::Vec3 radial, core
     out[4] = core::Length(d);
 }
 
+// The sets of other satellites than `kept`, said: "Left out 2 element sets of another satellite,
+// 99902: a history is of one satellite, the file's first, 99901." A file of a whole catalogue names
+// the first few numbers and counts the rest.
+std::string LeftOutSentence(const std::vector<engine::tle::NamedTle>& sets, int32_t kept) {
+    std::vector<std::pair<int32_t, size_t>> others;  // number, sets; in the file's order
+    size_t total = 0;
+    for (const engine::tle::NamedTle& set : sets) {
+        if (set.tle.catalogNumber == kept) continue;
+        total += 1;
+        auto found = std::find_if(others.begin(), others.end(),
+                                  [&](const auto& other) { return other.first == set.tle.catalogNumber; });
+        if (found == others.end()) others.emplace_back(set.tle.catalogNumber, 1);
+        else found->second += 1;
+    }
+    if (others.empty()) return "";
+    constexpr size_t kNamed = 5;
+    std::string numbers;
+    for (size_t i = 0; i < others.size() && i < kNamed; ++i) {
+        if (i > 0) numbers += ", ";
+        numbers += std::to_string(others[i].first);
+        if (others.size() > 1) numbers += " (" + std::to_string(others[i].second) + ")";
+    }
+    if (others.size() > kNamed) numbers += " and " + std::to_string(others.size() - kNamed) + " more";
+    const std::string count = std::to_string(total) + (total == 1 ? " element set" : " element sets");
+    const std::string whose = others.size() == 1 ? " of another satellite, "
+                                                 : " of " + std::to_string(others.size()) + " other satellites, ";
+    return "Left out " + count + whose + numbers + ": a history is of one satellite, the file's first, " +
+           std::to_string(kept) + ".";
+}
+
 }  // namespace
 
-bool LoadTleHistory(const std::string& path, std::vector<TleRecord>& records, std::string& error, std::string& note) {
+bool LoadTleHistory(const std::string& path, std::vector<TleRecord>& records, std::string& error, std::string& note,
+                    std::string& leftOut) {
     records.clear();
     error.clear();
     note.clear();
+    leftOut.clear();
     std::string content;
     if (!engine::core::ReadRegularFileText(path.c_str(), kMaxTleHistoryFileBytes, content)) {
         error = "failed to open TLE file: " + engine::core::QuotedForSentence(path);
@@ -59,7 +92,12 @@ bool LoadTleHistory(const std::string& path, std::vector<TleRecord>& records, st
     std::vector<engine::tle::NamedTle> sets;
     std::string unread;
     if (engine::tle::ImportTleText(content, sets, unread)) note = unread;
-    for (const engine::tle::NamedTle& set : sets) records.push_back(set.tle);
+    // Sets of two satellites scored against each other would be a manoeuvre or an error of thousands
+    // of kilometres that neither flew.
+    const int32_t satellite = sets.empty() ? 0 : sets.front().tle.catalogNumber;
+    for (const engine::tle::NamedTle& set : sets)
+        if (set.tle.catalogNumber == satellite) records.push_back(set.tle);
+    const bool mixed = records.size() < sets.size();
     std::stable_sort(records.begin(), records.end(),
                      [](const TleRecord& a, const TleRecord& b) { return a.epochJd < b.epochJd; });
     std::vector<TleRecord> distinct;
@@ -70,6 +108,14 @@ bool LoadTleHistory(const std::string& path, std::vector<TleRecord>& records, st
         error = "no valid TLE line-1/line-2 pairs found: " + engine::core::QuotedForSentence(path);
         return false;
     }
+    if (mixed && records.size() < 2) {
+        error = "the file holds element sets of several satellites and a single epoch of its first, " +
+                std::to_string(satellite) + ": a history is the sets of one satellite: " +
+                engine::core::QuotedForSentence(path);
+        records.clear();
+        return false;
+    }
+    leftOut = LeftOutSentence(sets, satellite);
     return true;
 }
 

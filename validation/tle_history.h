@@ -49,10 +49,13 @@ struct ForwardPredictionResult {
 // Element-set histories larger than this are not read (the whole ISS history is under 10 MB).
 constexpr uint64_t kMaxTleHistoryFileBytes = uint64_t{64} << 20;
 
-// Reads every parsable line-1/line-2 pair, sorted by epoch, one per distinct epoch. `note` is empty or
-// the sentence naming the first set of the file that was not read, by its line (engine/tle/tle.h).
+// Reads every parsable line-1/line-2 pair of the satellite of the file's first set (its catalogue
+// number), sorted by epoch, one per distinct epoch: a history is of one satellite. `note` is empty or
+// the sentence naming the first set of the file that was not read, by its line (engine/tle/tle.h);
+// `leftOut` is empty or the sentence saying how many sets of which other satellites were left out. A
+// file of several satellites with a single epoch of the first is refused: it holds no history.
 bool LoadTleHistory(const std::string& path, std::vector<engine::tle::TleRecord>& records, std::string& error,
-                    std::string& note);
+                    std::string& note, std::string& leftOut);
 
 // Thins the history to one element set per UTC day and finds the longest run without a mean-motion
 // jump faster than `threshold` (rev/day^2).

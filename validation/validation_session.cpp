@@ -17,7 +17,7 @@ void InitValidationSession(ValidationSession& session) {
 
 TleHistoryRead ReadTleHistoryFile(const std::string& path) {
     TleHistoryRead read;
-    read.loaded = LoadTleHistory(path, read.records, read.error, read.unread);
+    read.loaded = LoadTleHistory(path, read.records, read.error, read.unread, read.leftOut);
     return read;
 }
 
@@ -53,8 +53,9 @@ bool LandTleHistoryRead(const std::string& path, TleHistoryRead& read, Validatio
     session.importState = ImportState_Loaded;
     session.status = count == 1 ? "Loaded a single TLE epoch. Ready for Benchmark vs SGP4."
                                 : "Loaded " + std::to_string(count) + " distinct epochs. Ready for Forward Prediction.";
-    if (!read.unread.empty()) {
-        session.status += " " + read.unread;
+    for (const std::string* said : {&read.leftOut, &read.unread}) {
+        if (said->empty()) continue;
+        session.status += " " + *said;
         session.statusWarns = true;
     }
     return true;

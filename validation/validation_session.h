@@ -33,6 +33,7 @@ struct TleHistoryRead {
     std::vector<engine::tle::TleRecord> records;
     std::string error;   // why it was not loaded
     std::string unread;  // the sets it could not read, named by their line
+    std::string leftOut; // the sets of other satellites than the first's it left out, counted by number
 };
 
 struct ValidationSession {

@@ -15,6 +15,7 @@
 #include "app/mission_runs.h"
 #include "app/mission_save.h"
 #include "app/saved_mission.h"
+#include "files/run_store.h"
 #include "files/scenario_file.h"
 #include "files/session_file.h"
 #include "files/session_path.h"
@@ -306,6 +307,91 @@ TEST(HostOperations, SaveWithStateAndTakeItUpAgain) {
     EXPECT_STREQ(scene.scenarioId, "custom-scenario");
     EXPECT_EQ(composed.bodies.size(), 1u);
     EXPECT_EQ(composed.missionSequence.size(), mission->description->missionSequence.size());
+}
+
+namespace {
+
+// How a flight of Earth Orbit is flown: without a stop, or saved with its state, left and taken up
+// again from its session (one of before, without the run's figures, when `older`).
+enum FlightStop { FlightStop_None, FlightStop_Saved, FlightStop_SavedOlder };
+
+struct FlownRun {
+    tavrin::files::RunRecord run;  // the last run runs.json holds
+    double clock = 0;              // s, when it was left
+    double takenUpAt = 0;          // s, where it was taken up
+    double origin = 0;             // s, where the run taken up counts from
+};
+
+// Earth Orbit flown at 64x past Burn 1 (T+60 to 70 s), to about T+128 s, then at 512x past Burn 2
+// (T+2997 to 3007 s), its runs kept in `runsFolder`.
+FlownRun FlyEarthOrbit(const fs::path& runsFolder, FlightStop stop) {
+    tavrin::mission::ScenarioDescription description;
+    tavrin::files::SavedMissionHolder holder;
+    tavrin::engine::scene::SimulationScene scene;
+    FlownRun flown;
+    auto mission = StartMission("earth-orbit");
+    OpenMissionRuns(*mission, false, runsFolder.string().c_str());
+    UpdateMissionRuns(*mission);
+    Fly(*mission, 120, 64.0);
+    if (stop != FlightStop_None) {
+        MissionHost host = HostFor(*mission);
+        std::string message, notice;
+        EXPECT_TRUE(SaveMissionWithState(host, "", message)) << message;
+        FinishMissionRun(*mission);  // left: the flight so far is kept as a run of its own
+        const std::string session = tavrin::files::SessionPath("earth-orbit");
+        if (stop == FlightStop_SavedOlder) {
+            std::string text = ReadAll(session);
+            const size_t at = text.find("\n  \"run\": ");
+            EXPECT_NE(at, std::string::npos) << "the session keeps the run's figures";
+            if (at != std::string::npos) text.erase(at, text.find('\n', at + 1) - at);
+            std::ofstream(session, std::ios::binary | std::ios::trunc) << text;
+        }
+        EXPECT_TRUE(OpenSavedMission(tavrin::files::ReadSavedMission(session), description, holder, scene, notice))
+            << notice;
+        mission = StartMission(scene, &description);
+        OpenMissionRuns(*mission, false, runsFolder.string().c_str());
+        EXPECT_TRUE(RestoreSavedState(*mission, holder));
+        flown.takenUpAt = mission->scene.world.settings.time;
+        UpdateMissionRuns(*mission);  // the paused frame the workspace opens on
+    }
+    Fly(*mission, 360, 512.0);
+    flown.clock = mission->scene.world.settings.time;
+    flown.origin = mission->runs.currentRunOrigin;
+    FinishMissionRun(*mission);
+    const tavrin::files::RunsFileRead read = tavrin::files::ReadRunsFileApart(runsFolder.string());
+    EXPECT_FALSE(read.disk.runs.empty()) << read.problem;
+    if (!read.disk.runs.empty()) flown.run = read.disk.runs.back();
+    return flown;
+}
+
+}  // namespace
+
+// Earth Orbit flown past Burn 1, saved, taken up and flown on past Burn 2: the run taken up counts
+// the propellant of both burns, the highest speed (just after Burn 1) and the time from T+0, as the
+// same flight flown without a stop does; runs.json keeps them as ever. Taken up from a session of
+// before, the run counts from where it was taken up, its time too, and says from where.
+TEST(HostOperations, AContinuedRunSpansTheFlightItsDurationSpans) {
+    ScratchHome home;
+    const FlownRun whole = FlyEarthOrbit(home.folder.Path() / "runs-whole", FlightStop_None);
+    const FlownRun continued = FlyEarthOrbit(home.folder.Path() / "runs-continued", FlightStop_Saved);
+    const FlownRun older = FlyEarthOrbit(home.folder.Path() / "runs-older", FlightStop_SavedOlder);
+    ASSERT_GT(whole.clock, 3007.0) << "Burn 2 flown";
+    ASSERT_GT(continued.clock, 3007.0);
+    ASSERT_GT(whole.run.propellantUsed, 1000.0) << "two burns";
+    ASSERT_NEAR(continued.takenUpAt, 128.0, 2.0) << "taken up past Burn 1";
+
+    EXPECT_EQ(continued.origin, 0.0);
+    EXPECT_NEAR(continued.run.propellantUsed, whole.run.propellantUsed, 1e-6 * whole.run.propellantUsed);
+    EXPECT_NEAR(continued.run.maxSpeed, whole.run.maxSpeed, 1e-9 * whole.run.maxSpeed);
+    EXPECT_NEAR(continued.run.duration, continued.clock, 1e-3) << "counted from T+0";
+    EXPECT_NEAR(whole.run.duration, whole.clock, 1e-3);
+
+    // Burn 1 went before the take-up: only Burn 2's propellant, the speeds and the time since.
+    EXPECT_EQ(older.origin, older.takenUpAt);
+    EXPECT_NEAR(older.run.duration, older.clock - older.takenUpAt, 1e-3);
+    EXPECT_GT(older.run.propellantUsed, 0.3 * whole.run.propellantUsed) << "Burn 2's";
+    EXPECT_LT(older.run.propellantUsed, 0.7 * whole.run.propellantUsed) << "not Burn 1's";
+    EXPECT_LT(older.run.maxSpeed, whole.run.maxSpeed);
 }
 
 // Saved at one time, taken up, flown on and left without saving: the recent entry keeps the saved

@@ -512,3 +512,69 @@ TEST(SessionFile, AMemberOfTheWrongTypeIsRefusedByName) {
     EXPECT_FALSE(ReadSession(path.c_str(), read, message));
     EXPECT_EQ(message, kDamaged + "The saved state's \"hasStartDate\" is null, which is not true or false.");
 }
+
+// The run a session was saved in keeps its figures so far, read back exactly; a session written before
+// them has none and is taken up as it was. A "run" is read whole: each figure given once, a number
+// within its range, or the session is refused by name.
+TEST(SessionFile, TheRunsFiguresSoFarAreReadWholeOrRefusedByName) {
+    SavedMissionState state = MakeState();
+    state.run.kept = true;
+    state.run.startSeconds = 0.0;
+    state.run.firstPropellantKg = 12874.419999999998;
+    state.run.maxSpeed = 7597.4316231;
+    state.run.hasClosestApproach = true;
+    state.run.closestApproach = 1234.5678901234567;
+    const std::string good = BuildSessionText(state);
+    SavedMissionState back;
+    std::string message;
+    ASSERT_TRUE(ParseSessionText(good, back, message)) << message;
+    EXPECT_TRUE(back.run.kept);
+    EXPECT_EQ(back.run.firstPropellantKg, state.run.firstPropellantKg);
+    EXPECT_EQ(back.run.maxSpeed, state.run.maxSpeed);
+    EXPECT_TRUE(back.run.hasClosestApproach);
+    EXPECT_EQ(back.run.closestApproach, state.run.closestApproach);
+    EXPECT_EQ(BuildSessionText(back), good);
+
+    // Without a closest approach the member is not written, and none is read.
+    state.run.hasClosestApproach = false;
+    state.run.closestApproach = 0.0;
+    ASSERT_TRUE(ParseSessionText(BuildSessionText(state), back, message)) << message;
+    EXPECT_FALSE(back.run.hasClosestApproach);
+
+    // A session of before: no "run", nothing kept; written again as it was.
+    const std::string older = WithoutMember(good, "run");
+    ASSERT_TRUE(ParseSessionText(older, back, message)) << message;
+    EXPECT_FALSE(back.run.kept);
+    EXPECT_EQ(BuildSessionText(back), older);
+
+    const std::string kDamaged = "The saved state is damaged and cannot be taken up. ";
+    struct Case { const char* name; std::string text; std::string message; };
+    const Case kCases[] = {
+        {"run a number", WithMember(good, "run", "5"), kDamaged + "The saved state's \"run\" is 5, which is not an object."},
+        {"a figure missing", WithMember(good, "run", "{\"startSeconds\": 0, \"firstPropellantKg\": 1}"),
+         kDamaged + "The saved run has no \"maxSpeed\"."},
+        {"a figure as text",
+         WithMember(good, "run", "{\"startSeconds\": 0, \"firstPropellantKg\": 1, \"maxSpeed\": \"fast\"}"),
+         kDamaged + "The saved run's \"maxSpeed\" is the text \"fast\", which is not a number."},
+        {"a figure given twice",
+         WithMember(good, "run", "{\"startSeconds\": 0, \"firstPropellantKg\": 1, \"maxSpeed\": 2, \"maxSpeed\": 3}"),
+         "The saved state could not be read: the key \"maxSpeed\" is given twice"},
+        {"a speed below 0", WithMember(good, "run", "{\"startSeconds\": 0, \"firstPropellantKg\": 1, \"maxSpeed\": -1}"),
+         kDamaged + "The saved state's \"run highest speed\" is -1, outside 0 to "},
+        {"a propellant past any tank",
+         WithMember(good, "run", "{\"startSeconds\": 0, \"firstPropellantKg\": 1e999, \"maxSpeed\": 1}"),
+         kDamaged + "The saved state's \"run first propellant\" is infinite, outside 0 to 1e+33."},
+        {"a closest approach below 0",
+         WithMember(good, "run",
+                    "{\"startSeconds\": 0, \"firstPropellantKg\": 1, \"maxSpeed\": 1, \"closestApproach\": -2}"),
+         kDamaged + "The saved state's \"run closest approach\" is -2, outside 0 to "},
+    };
+    for (const Case& c : kCases) {
+        SavedMissionState target;
+        InitSavedMissionState(target);
+        target.missionName = "untouched";
+        EXPECT_FALSE(ParseSessionText(c.text, target, message)) << c.name;
+        EXPECT_EQ(message.substr(0, c.message.size()), c.message) << c.name << ": " << message;
+        EXPECT_EQ(target.missionName, "untouched") << c.name;
+    }
+}

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tavrin::fuzz::WriteFuzzInput(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "history.txt");
     if (path.empty()) return 0;
     std::vector<tavrin::engine::tle::TleRecord> records;
-    std::string error, note;
-    const bool read = LoadTleHistory(path, records, error, note);
+    std::string error, note, leftOut;
+    const bool read = LoadTleHistory(path, records, error, note, leftOut);
     if (read == records.empty() || read != error.empty()) std::abort();
     for (size_t i = 1; i < records.size(); ++i)
         if (!(records[i].epochJd > records[i - 1].epochJd)) std::abort();

@@ -45,10 +45,10 @@ TEST(TleHistory, LoadsPairsWithTitlesDuplicatesAndByteOrderMark) {
                                "\r\nISS (ZARYA)\n" + kIss1b + "\n" + kIss2b + "\n" + kIss1b + "\n" + kIss2b + "\n" +
                                "2 25544 orphan line two\n";
     std::vector<TleRecord> a, b;
-    std::string error, note;
-    ASSERT_TRUE(LoadTleHistory(WriteTemp("tavrin_history_plain.txt", plain), a, error, note)) << error;
+    std::string error, note, leftOut;
+    ASSERT_TRUE(LoadTleHistory(WriteTemp("tavrin_history_plain.txt", plain), a, error, note, leftOut)) << error;
     EXPECT_EQ(note, "");
-    ASSERT_TRUE(LoadTleHistory(WriteTemp("tavrin_history_titled.txt", titled), b, error, note)) << error;
+    ASSERT_TRUE(LoadTleHistory(WriteTemp("tavrin_history_titled.txt", titled), b, error, note, leftOut)) << error;
     EXPECT_EQ(note, "");
     ASSERT_EQ(a.size(), 2u);
     ASSERT_EQ(b.size(), 2u);
@@ -70,8 +70,8 @@ TEST(TleHistory, SetsNotReadAreNamedByTheirLine) {
     };
     for (const Case& c : kCases) {
         std::vector<TleRecord> records;
-        std::string error, note;
-        ASSERT_TRUE(LoadTleHistory(c.path, records, error, note)) << c.name << ": " << error;
+        std::string error, note, leftOut;
+        ASSERT_TRUE(LoadTleHistory(c.path, records, error, note, leftOut)) << c.name << ": " << error;
         EXPECT_EQ(records.size(), c.records) << c.name;
         EXPECT_EQ(note, c.note) << c.name;
     }
@@ -79,11 +79,11 @@ TEST(TleHistory, SetsNotReadAreNamedByTheirLine) {
 
 TEST(TleHistory, LoadFailures) {
     std::vector<TleRecord> records;
-    std::string error, note;
-    EXPECT_FALSE(LoadTleHistory("/nonexistent/zarya.txt", records, error, note));
+    std::string error, note, leftOut;
+    EXPECT_FALSE(LoadTleHistory("/nonexistent/zarya.txt", records, error, note, leftOut));
     EXPECT_EQ(error, "failed to open TLE file: \"/nonexistent/zarya.txt\"");
     const std::string path = WriteTemp("tavrin_history_bad.txt", "ISS\n1 25544U broken\n2 25544 broken\n");
-    EXPECT_FALSE(LoadTleHistory(path, records, error, note));
+    EXPECT_FALSE(LoadTleHistory(path, records, error, note, leftOut));
     EXPECT_EQ(error, "no valid TLE line-1/line-2 pairs found: \"" + path + "\"");
 }
 

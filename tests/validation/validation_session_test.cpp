@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "mission/real_world_missions.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "tests/platform/scoped_environment.h"
 #include "validation/validation_csv.h"
 #include "validation/validation_session.h"
@@ -38,7 +39,76 @@ std::string BuiltInIssFile() {
                                             tavrin::mission::kIssTleLine2 + "\n");
 }
 
+// An element set of satellite `number` at `epoch` (day of 1998, as line 1 writes it) and `meanMotion`
+// (rev/day, as line 2 writes it), made from the station's set of 20 November 1998 with its check
+// digits set.
+std::string SetOf(const char* number, const char* epoch, const char* meanMotion) {
+    std::string line1 = kIssNov20Line1, line2 = kIssNov20Line2;
+    line1.replace(2, 5, number);
+    line1.replace(18, 14, epoch);
+    line2.replace(2, 5, number);
+    line2.replace(52, 11, meanMotion);
+    std::string text = line1 + "\n" + line2 + "\n";
+    tavrin::fuzz::FixTleChecksums(text);
+    return text;
+}
+
 }  // namespace
+
+// A history is of one satellite: of a file holding the sets of two, those of the first set's
+// catalogue number are loaded and the others are said by number; the vetting and the prediction are
+// those of a file of the first satellite alone (the second's sets, first of their days, were its
+// daily samples, their mean motion a revolution a day apart read as a manoeuvre). A file of several
+// satellites with a single epoch of the first holds no history and is refused.
+TEST(ForwardPrediction, AFileOfTwoSatellitesIsTheHistoryOfTheFirst) {
+    const std::string a1 = SetOf("99901", "98324.28472222", "16.05064833");
+    const std::string a2 = SetOf("99901", "98325.28472222", "16.05064900");
+    const std::string a3 = SetOf("99901", "98326.28472222", "16.05065000");
+    const std::string b1 = SetOf("99902", "98324.10000000", "15.05064833");
+    const std::string b2 = SetOf("99902", "98325.10000000", "15.05064833");
+    const std::string c1 = SetOf("99903", "98325.98472222", "14.05064833");
+    ValidationSession alone;
+    InitValidationSession(alone);
+    ASSERT_TRUE(ImportTleFile(WriteSessionFile("alone.tle", a1 + a2 + a3), alone)) << alone.status;
+    EXPECT_EQ(alone.status, "Loaded 3 distinct epochs. Ready for Forward Prediction.");
+    ASSERT_TRUE(PredictFromTleHistory(alone)) << alone.status;
+
+    struct Case { const char* name; std::string text; bool loaded; std::string status; };
+    const Case kCases[] = {
+        {"two satellites", a1 + b1 + a2 + b2 + a3, true,
+         "Loaded 3 distinct epochs. Ready for Forward Prediction. Left out 2 element sets of another satellite, "
+         "99902: a history is of one satellite, the file's first, 99901."},
+        {"three satellites", a1 + b1 + c1 + a2 + a3 + b2, true,
+         "Loaded 3 distinct epochs. Ready for Forward Prediction. Left out 3 element sets of 2 other satellites, "
+         "99902 (2), 99903 (1): a history is of one satellite, the file's first, 99901."},
+        {"a single epoch of the first", a1 + b1 + b2, false,
+         "Could not load TLE file: the file holds element sets of several satellites and a single epoch of its "
+         "first, 99901: a history is the sets of one satellite: \""},
+    };
+    for (const Case& c : kCases) {
+        ValidationSession session;
+        InitValidationSession(session);
+        const std::string path = WriteSessionFile("mixed.tle", c.text);
+        EXPECT_EQ(ImportTleFile(path, session), c.loaded) << c.name;
+        EXPECT_EQ(session.status.substr(0, c.status.size()), c.status) << c.name;
+        if (!c.loaded) {
+            EXPECT_EQ(session.importKind, ImportKind_None) << c.name;
+            EXPECT_TRUE(session.importedTles.empty()) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(session.statusWarns) << c.name;
+        ASSERT_EQ(session.importedTles.size(), 3u) << c.name;
+        for (const auto& record : session.importedTles) EXPECT_EQ(record.catalogNumber, 99901) << c.name;
+        ASSERT_TRUE(PredictFromTleHistory(session)) << c.name << ": " << session.status;
+        EXPECT_EQ(session.status, alone.status) << c.name;
+        EXPECT_EQ(session.vetting.dailySamples.size(), alone.vetting.dailySamples.size()) << c.name;
+        const auto& rows = session.forwardPrediction.rows;
+        ASSERT_EQ(rows.size(), alone.forwardPrediction.rows.size()) << c.name;
+        for (size_t i = 0; i < rows.size(); ++i)
+            for (int v = 0; v < 14; ++v)
+                EXPECT_EQ(rows[i].values[v], alone.forwardPrediction.rows[i].values[v]) << c.name << " row " << i;
+    }
+}
 
 TEST(ValidationSession, ImportRoads) {
     ValidationSession session;

@@ -647,4 +647,44 @@ TEST_F(DataWindows, RunHistoryDrawsOnlyTheCardsInView) {
     EXPECT_LE(last.titles.size(), few.titles.size() + 2);
 }
 
+// What the last frame drew in `colour` with `font` (at `bakedSize`, 0: its own), every line joined
+// in order, spaces not spelled.
+std::string DrawnJoined(ImFont* font, ImU32 colour, float bakedSize = 0.0f) {
+    std::string joined;
+    for (const auto& line : fixtures::DrawnFontGlyphLines(font, colour, bakedSize))
+        joined += fixtures::SpelledMonoGlyphs(line);
+    return joined;
+}
+
+// The run on screen says what its clock does: PAUSED while the clock stands, RUNNING while it runs.
+// Taken up from a session saved without the run's figures, it says where it counts from.
+TEST_F(DataWindows, RunHistorySaysTheRunOnScreenAsItIs) {
+    FlownMissionWithRuns mission("earth-orbit-epoch", 60.0);
+    Maximise(mission, ToolWindow_IterationWorkflow);
+    const ImU32 gold = ui::ToU32Color(ui::GoldColor(1.0f));
+    struct Case { const char* name; bool paused; const char* state; const char* other; };
+    const Case kCases[] = {
+        {"paused", true, "T+00:01:00·PAUSED", "RUNNING"},
+        {"running", false, "T+00:01:00·RUNNING", "PAUSED"},
+    };
+    for (const Case& c : kCases) {
+        mission.f.paused = c.paused;
+        for (int i = 0; i < 3; ++i) Frame(mission);
+        const std::string drawn = DrawnJoined(ui::GetUiFonts().mono, gold);
+        EXPECT_NE(drawn.find(c.state), std::string::npos) << c.name << ": " << drawn;
+        EXPECT_EQ(drawn.find(c.other), std::string::npos) << c.name << ": " << drawn;
+    }
+    const ImU32 muted = ui::ToU32Color(ui::MutedTextColor());
+    mission.f.paused = true;
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    EXPECT_EQ(DrawnJoined(ui::GetUiFonts().regular, muted, ImGui::GetFontSize()).find("countsfrom"), std::string::npos)
+        << "a run flown from its start says nothing of where it counts from";
+    mission.runs.currentRunOrigin = 128.0;
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    Capture("run_history_taken_up.png");
+    const std::string hint = DrawnJoined(ui::GetUiFonts().regular, muted, ImGui::GetFontSize());
+    // Lines are read by their glyphs' bottoms: a descender falls to a line of its own.
+    EXPECT_NE(hint.find("TherunonscreencountsfromT+00:02:08,wherethemissionwastaken"), std::string::npos) << hint;
+}
+
 }  // namespace

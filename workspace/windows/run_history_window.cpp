@@ -81,7 +81,9 @@ void DrawDisplayHeading(const char* text, ImFont* font) {
     ui::PopUiFont(pushed);
 }
 
-void DrawRunCard(WorkspaceUiState& ui, const files::RunStore& store, const files::RunRecord& run, int32_t index) {
+// `paused`: the clock of the run on screen (index -1) stands still.
+void DrawRunCard(WorkspaceUiState& ui, const files::RunStore& store, const files::RunRecord& run, int32_t index,
+                 bool paused) {
     ImGui::PushID(index + 1);
     const float width = std::max(ImGui::GetContentRegionAvail().x, 40.0f);
     const ImVec2 min = ImGui::GetCursorScreenPos();
@@ -101,7 +103,8 @@ void DrawRunCard(WorkspaceUiState& ui, const files::RunStore& store, const files
     char duration[32];
     FormatMissionTimeShort(run.duration, duration, sizeof duration);
     const bool onScreen = index < 0;
-    std::snprintf(text, sizeof text, "%s  ·  %s", duration, onScreen ? "RUNNING" : KeptRunVerdict(store, run));
+    const char* state = !onScreen ? KeptRunVerdict(store, run) : paused ? "PAUSED" : "RUNNING";
+    std::snprintf(text, sizeof text, "%s  ·  %s", duration, state);
     const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
     drawList->AddText({min.x + 10.0f, min.y + 36.0f},
                       ui::ToU32Color(chosen || onScreen ? ui::GoldColor(1.0f) : LabelGreyColor()), text);
@@ -202,7 +205,7 @@ void DrawRunHistoryToolbar(ToolWindowContext& context, const files::RunStore& st
 
 }  // namespace
 
-void DrawRunHistoryList(WorkspaceUiState& ui, const files::RunStore& store) {
+void DrawRunHistoryList(WorkspaceUiState& ui, const files::RunStore& store, bool paused) {
     DrawDisplayHeading("RUN HISTORY", ui::GetUiFonts().boldDisplay);
     char text[64];
     std::snprintf(text, sizeof text, "SEQUENCE VERSIONS  ·  NOW v%02d", store.currentVersion);
@@ -225,8 +228,8 @@ void DrawRunHistoryList(WorkspaceUiState& ui, const files::RunStore& store) {
     clipper.Begin(cards, step);
     while (clipper.Step()) {
         for (int32_t i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
-            if (i < kept) DrawRunCard(ui, store, store.runs[static_cast<size_t>(i)], i);
-            else DrawRunCard(ui, store, store.currentRun, -1);
+            if (i < kept) DrawRunCard(ui, store, store.runs[static_cast<size_t>(i)], i, paused);
+            else DrawRunCard(ui, store, store.currentRun, -1, paused);
         }
     }
     clipper.End();
@@ -247,6 +250,16 @@ void DrawRunComparison(WorkspaceUiState& ui, const files::RunStore& store) {
     if (!chosenRun) {
         DrawWrappedHint("Choose a run on the left to compare it with the flight under the current sequence. Runs are "
                         "kept each time the mission is reset, re-run or closed.");
+    }
+    if (store.currentRunOrigin > 0.0) {
+        // Taken up from a session saved before sessions kept a run's figures: what came before is not known.
+        char from[32], said[320];
+        FormatMissionTimeShort(store.currentRunOrigin, from, sizeof from);
+        std::snprintf(said, sizeof said,
+                      "The run on screen counts from %s, where the mission was taken up: its saved session did not "
+                      "keep the flight's figures before it. Its time, propellant and speeds are those since.",
+                      from);
+        DrawWrappedHint(said);
     }
     const float width = ImGui::GetContentRegionAvail().x;
     for (const files::RunComparisonRow& row : files::BuildRunComparisonRows(chosen, store.currentRun)) {
@@ -330,7 +343,7 @@ void DrawRunHistoryWindow(ToolWindowContext& context) {
             const RunHistoryLayout layout = ComputeRunHistoryLayout(avail.x, avail.y);
             ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
             ImGui::BeginChild("##runs_history", {layout.historyWidth, layout.paneHeight});
-            DrawRunHistoryList(ui, *store);
+            DrawRunHistoryList(ui, *store, context.snapshot->paused);
             ImGui::EndChild();
             ImGui::SameLine(0.0f, 16.0f);
             ImGui::BeginChild("##runs_comparison", {layout.comparisonWidth, layout.paneHeight});

@@ -14,7 +14,8 @@ struct ToolWindowContext;
 struct WorkspaceUiState;
 
 void DrawRunHistoryWindow(ToolWindowContext& context);
-void DrawRunHistoryList(WorkspaceUiState& ui, const files::RunStore& store);
+// `paused`: the mission's clock stands still, and the run on screen says so.
+void DrawRunHistoryList(WorkspaceUiState& ui, const files::RunStore& store, bool paused);
 void DrawRunComparison(WorkspaceUiState& ui, const files::RunStore& store);
 void DrawNextActionPanel(ToolWindowContext& context, const files::RunStore& store);
 
