@@ -390,6 +390,7 @@ std::string BuildTheReport(void*, int32_t) { return kReportText; }
 void EndScript::StartHeldExport() {
     workspace::ActionTargets targets{};
     targets.exporter = &mission->exporter;
+    targets.fileAsks = &mission->fileAsks;
     workspace::ActionHostCallbacks callbacks{};
     callbacks.chooseFile = ChooseExportPath;
     callbacks.buildReport = BuildTheReport;
@@ -1231,6 +1232,7 @@ TEST(EndWithDiskHung, TheComposersSaveAndAnExportAreSaidAsTheirWriterSawThem) {
                 app::TakeInMissionRunsRead(mission, true);
                 workspace::ActionTargets targets{};
                 targets.exporter = &mission.exporter;
+                targets.fileAsks = &mission.fileAsks;
                 workspace::ActionHostCallbacks callbacks{};
                 callbacks.chooseFile = ChooseExportPath;
                 callbacks.buildReport = BuildTheReport;
