@@ -47,6 +47,8 @@ static bool ChooseFile(void* user, int32_t kind, std::string& path) {
     return false;
 }
 
+// The next file the workspace asks for waits while this one is the host's: its chooser up, or the picture
+// chosen for it not yet taken (the chooser's cover would be in it).
 static bool FileAskOpen(void* user) {
     const MissionHost& host = Host(user);
     return platform::FileChooserUp(host.chooser) || !host.picture.path.empty();
