@@ -9,6 +9,7 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +33,7 @@
 #include "ui/kit_text.h"
 #include "ui/palette.h"
 #include "workspace/core/action_exports.h"
+#include "workspace/core/exit_prompt.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/telemetry/telemetry_records.h"
 
@@ -76,6 +78,9 @@ struct Row {
     const char* picture;  // the Export Center once all came to an end
     int32_t kind;  // the Export Center's output type
     std::vector<Ticked> ticked;
+    // The first chooser held up and the window asked to close meanwhile: the exit prompt stands a few
+    // frames, then is cancelled.
+    bool closeWhileFirstUp = false;
 };
 
 // The frame loop's script: the products ticked and EXPORT FILES pressed once a few seconds are recorded,
@@ -92,12 +97,16 @@ struct TurnScript {
     bool overdue = false;
     std::string names, written, cancelled;  // what the Export Center spelled in its quiet colour and those of the fates
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    // The close while the first chooser was up: whether that chooser was up, and gone with its helper once
+    // the exit prompt stood; the frames the prompt stood, and the most choosers ever started meanwhile.
+    int32_t closeFrame = -1, promptFrames = 0, startsUnderPrompt = 0;
+    bool firstUp = false, standInGone = false;
 
     bool Done() const {
         if (chooser->Starts() < static_cast<int>(row->ticked.size()) || platform::ExportOnItsWay(mission->exporter))
             return false;
         for (const Ticked& t : row->ticked)
-            if (workspace::ExportFateSettled(mission->ui->exportFates[t.fileKind].stage) == false) return false;
+            if (!workspace::ExportFateSettled(mission->ui->exportFates[t.fileKind].stage)) return false;
         return true;
     }
 
@@ -112,11 +121,24 @@ struct TurnScript {
         if (frame == kAskFrame) {
             std::vector<int32_t> products;
             for (const Ticked& t : row->ticked) {
-                if (t.file != nullptr) chooser->Choose(folder / t.file);
-                else chooser->Cancel();
+                const bool held = row->closeWhileFirstUp && products.empty();
+                if (t.file != nullptr) chooser->Choose(folder / t.file, held);
+                else chooser->Cancel(held);
                 products.push_back(t.product);
             }
             app::testing::AskFromExportCenter(*mission->ui, row->kind, products);
+        }
+        // The chooser is asked in the frame after the press; the test may wait for it where a frame draws on.
+        if (row->closeWhileFirstUp && frame == kAskFrame + 2) {
+            firstUp = chooser->WaitUntilUp();
+            closeFrame = frame;
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+        }
+        if (closeFrame >= 0 && doneFrame < 0 && mission->ui->exitPromptOpen) {
+            promptFrames += 1;
+            startsUnderPrompt = std::max(startsUnderPrompt, chooser->Starts());
+            if (promptFrames == 1) standInGone = chooser->WaitUntilGone();
+            if (promptFrames == 5) workspace::CancelExitPrompt(*mission->ui);
         }
         if (frame > kAskFrame && doneFrame < 0 && Done()) doneFrame = frame;
     }
@@ -129,7 +151,8 @@ struct TurnScript {
         names = read(ui::IsDarkTheme() ? ImVec4(0.58f, 0.63f, 0.68f, 1) : ImVec4(0.478f, 0.478f, 0.447f, 1));
         written = read(ui::SuccessColor(1.0f));
         cancelled = read(ui::WarningColor(1.0f));
-        if (frame == doneFrame + 3) app::testing::PictureInterface(window, "export_center_in_turn_pictures", picture.c_str());
+        if (frame == doneFrame + 3)
+            app::testing::PictureInterface(window, "export_center_in_turn_pictures", picture.c_str());
     }
 };
 
@@ -180,6 +203,12 @@ void RunRow(const Row& row, const char* homeName) {
     EXPECT_TRUE(left.quit);
     ASSERT_FALSE(script.overdue) << "the exports never all came to an end";
 
+    if (row.closeWhileFirstUp) {
+        EXPECT_TRUE(script.firstUp) << "the first chooser never came up";
+        EXPECT_TRUE(script.standInGone) << "the chooser or its helper outlived the close";
+        EXPECT_EQ(script.promptFrames, 5) << "the exit prompt did not stand";
+        EXPECT_EQ(script.startsUnderPrompt, 1) << "a chooser was asked over the exit prompt";
+    }
     // Every product asked, each in a chooser of its own, in table order.
     ASSERT_EQ(chooser.Starts(), static_cast<int>(row.ticked.size()));
     std::string record;
@@ -209,7 +238,8 @@ void RunRow(const Row& row, const char* homeName) {
     }
     // Nothing was written but what was chosen.
     int32_t files = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(script.folder)) files += entry.is_regular_file() ? 1 : 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(script.folder))
+        files += entry.is_regular_file() ? 1 : 0;
     int32_t chosen = 0;
     for (const Ticked& t : row.ticked) chosen += t.file != nullptr ? 1 : 0;
     EXPECT_EQ(files, chosen);
@@ -230,13 +260,18 @@ TEST(ExportCenterInTurn, EveryProductTickedGetsItsChooserAndItsFile) {
     for (const turn::Row& row : kRows) turn::RunRow(row, "tavrin_export_center_in_turn");
 }
 
-// One chooser cancelled, first or between others: the rest are still asked and written, and the cancel is
-// said where the Export Center says what became of each.
+// One chooser cancelled, first or between others, or ended by a close request (nothing more is asked while
+// the exit prompt stands, and once it is cancelled the rest goes on): the rest are still asked and
+// written, and the cancel is said where the Export Center says what became of each.
 TEST(ExportCenterInTurn, ACancelledChooserLeavesTheRestAskedAndIsSaid) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     const turn::Row kRows[] = {
-        {"Telemetry cancelled, Ephemeris", "first_cancelled.png", 0, {turn::Cancelled(turn::kTelemetry), turn::kEphemeris}},
-        {"the PDF, the web page cancelled, the picture", "second_cancelled.png", 1, {turn::kPdf, turn::Cancelled(turn::kHtml), turn::kPicture}},
+        {"Telemetry cancelled, Ephemeris", "first_cancelled.png", 0,
+         {turn::Cancelled(turn::kTelemetry), turn::kEphemeris}},
+        {"the PDF, the web page cancelled, the picture", "second_cancelled.png", 1,
+         {turn::kPdf, turn::Cancelled(turn::kHtml), turn::kPicture}},
+        {"Telemetry's chooser ended by a close, Ephemeris once the exit prompt is cancelled", "closed_first.png", 0,
+         {turn::Cancelled(turn::kTelemetry), turn::kEphemeris}, true},
     };
     for (const turn::Row& row : kRows) turn::RunRow(row, "tavrin_export_center_cancel_in_turn");
 }
