@@ -93,8 +93,7 @@ static void TakeDuePicture(GLFWwindow* window, MissionHost& host, workspace::Act
     auto pixels = std::make_shared<std::vector<uint8_t>>();
     int32_t width = 0, height = 0;
     if (!ui::ReadWindowPicture(window, *pixels, width, height, message, sizeof message)) {
-        workspace::SetExportOutcome(*targets.uiState, workspace::StatusKind_Failure,
-                                    (std::string("Export failed: ") + message).c_str());
+        workspace::SayExportFailed(targets, workspace::ExportFile_Picture, message);
         return;
     }
     workspace::StartExportWrite(targets, callbacks, workspace::ExportFile_Picture, "Wrote ", path,

@@ -27,6 +27,7 @@
 #include "mission/scenario_description.h"
 #include "platform/export_beside_frame.h"
 #include "platform/file_lock.h"
+#include "workspace/core/action_executor.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/overlays/view_overlay_items.h"
 #include "workspace/overlays/ground_track.h"
@@ -96,6 +97,7 @@ struct MissionRuntime {
     // Empty: no keep waits.
     std::string runsKeyHeld;
     platform::ExportBesideFrame exporter;  // the workspace's export on its way, landed by the frame loop
+    workspace::FileAsks fileAsks;          // the files the exports asked for, asked in turn
     std::unique_ptr<MissionSave> save; // the mission saved with its state as it is left, on its way
     // What the run history said of the last failed write, as its field holds it (empty: nothing stands),
     // and the writer's landings already looked at (RunsWriter::writesLanded).

@@ -47,6 +47,13 @@ static bool ChooseFile(void* user, int32_t kind, std::string& path) {
     return false;
 }
 
+// The next file the workspace asks for waits while this one is the host's: its chooser up, or the picture
+// chosen for it not yet taken (the chooser's cover would be in it).
+static bool FileAskOpen(void* user) {
+    const MissionHost& host = Host(user);
+    return platform::FileChooserUp(host.chooser) || !host.picture.path.empty();
+}
+
 bool TakeChosenFile(MissionHost& host, workspace::ActionTargets& targets, const ActionHostCallbacks& callbacks) {
     platform::FileChooserAnswer chosen;
     int32_t kind = 0;
@@ -146,6 +153,7 @@ ActionHostCallbacks MakeHostCallbacks(MissionHost& host) {
         .setTimeScale = SetTimeScale,
         .plottedBody = PlottedBody,
         .chooseFile = ChooseFile,
+        .fileAskOpen = FileAskOpen,
         .buildReport = BuildReport,
         .printPdf = PrintPdf,
         .holdExportContext = HoldExportContext,
@@ -173,6 +181,7 @@ workspace::ActionTargets MakeActionTargets(MissionRuntime& mission, MissionView*
     targets.controls = &mission.pilot;
     targets.recording = mission.recording.get();
     targets.exporter = &mission.exporter;
+    targets.fileAsks = &mission.fileAsks;
     targets.exportContext.missionName = mission.missionName.c_str();
     targets.exportContext.version = files::kProgramVersion;
     targets.exportContext.hasStartDate = mission.scene.dated;

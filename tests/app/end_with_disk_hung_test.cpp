@@ -392,6 +392,7 @@ std::string BuildTheReport(void*, int32_t) { return kReportText; }
 void EndScript::StartHeldExport() {
     workspace::ActionTargets targets{};
     targets.exporter = &mission->exporter;
+    targets.fileAsks = &mission->fileAsks;
     workspace::ActionHostCallbacks callbacks{};
     callbacks.chooseFile = ChooseExportPath;
     callbacks.buildReport = BuildTheReport;
@@ -1295,6 +1296,7 @@ TEST(EndWithDiskHung, TheComposersSaveAndAnExportAreSaidAsTheirWriterSawThem) {
                 app::TakeInMissionRunsRead(mission, true);
                 workspace::ActionTargets targets{};
                 targets.exporter = &mission.exporter;
+                targets.fileAsks = &mission.fileAsks;
                 // The PDF is printed by the program's own printer.
                 app::MissionHost host{};
                 host.mission = &mission;

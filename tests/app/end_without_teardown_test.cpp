@@ -197,6 +197,7 @@ void PlayThePdfEndAsTheChild(const std::string& folder) {
     g_pdfTarget = folder + "/report.pdf";
     workspace::ActionTargets targets{};
     targets.exporter = &mission->exporter;
+    targets.fileAsks = &mission->fileAsks;
     workspace::ExportReport(targets, callbacks, workspace::ExportFile_PdfReport);
     ASSERT_TRUE(platform::ExportOnItsWay(mission->exporter));
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(folder + "/browser.pid"); }, kHangSeconds));

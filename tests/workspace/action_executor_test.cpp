@@ -42,6 +42,10 @@ struct FakeHost {
     bool runAnswer = true;
     uint64_t plotted = 0;
     bool paused = false;
+    // A chooser beside the frame: chooseFile asks and answers nothing now; the file is still the host's
+    // (fileAskOpen) until the test hands the answer on or lets it go.
+    bool besideTheFrame = false;
+    bool holding = false;
 };
 
 FakeHost& Host(void* user) { return *static_cast<FakeHost*>(user); }
@@ -67,9 +71,14 @@ ActionHostCallbacks MakeCallbacks(FakeHost& host) {
     c.plottedBody = [](void* u) { return Host(u).plotted; };
     c.chooseFile = [](void* u, int32_t kind, std::string& path) {
         Host(u).calls.push_back("choose " + std::to_string(kind));
+        if (Host(u).besideTheFrame) {
+            Host(u).holding = true;
+            return false;
+        }
         path = Host(u).chosenPath;
         return Host(u).chooseAnswer;
     };
+    c.fileAskOpen = [](void* u) { return Host(u).holding; };
     c.buildReport = [](void* u, int32_t kind) {
         Host(u).calls.push_back("report " + std::to_string(kind));
         return std::string("<html>report</html>");
@@ -468,11 +477,12 @@ TEST_F(ExportFolder, TelemetryAndReports) {
     EXPECT_STREQ(f.ui.statusText, "Export failed: The file could not be opened for writing. A part of the path is not a folder.");
 }
 
-// A second export asked while the disk still holds the first is refused, said so, and asks for no file;
-// the first is not let go: once the disk answers it lands and is said.
-TEST_F(ExportFolder, ASecondExportWhileOneIsWrittenIsRefused) {
+// A second export asked while the disk still holds the first waits its turn: its file is not asked for
+// meanwhile, the frame does not wait for the first, and the first is not let go; once the first has
+// landed, the executor's next frame asks for the second's file, and it is written too.
+TEST_F(ExportFolder, ASecondExportWhileOneIsWrittenWaitsItsTurn) {
     ExecutorFixture f;
-    const std::string first = (folder / "report.html").string(), second = (folder / "second.html").string();
+    const std::string first = (folder / "report.html").string(), second = (folder / "approach.csv").string();
     f.host.chosenPath = first;
     {
         const tavrin::testing::OpeningsLetGoAtEnd letGo;
@@ -481,16 +491,83 @@ TEST_F(ExportFolder, ASecondExportWhileOneIsWrittenIsRefused) {
         f.Execute({MakeActionRequest(ActionId_ExportMissionReport)});
         ASSERT_TRUE(tavrin::testing::WaitForAHeldOpening()) << "the export never reached the disk";
         f.host.chosenPath = second;
-        f.Execute({MakeActionRequest(ActionId_ExportMissionReport)});
-        EXPECT_FALSE(watchdog.LetGo()) << "the second export went ahead, and the frame waited for the first";
-        EXPECT_EQ(f.ui.statusKind, StatusKind_Failure);
-        EXPECT_STREQ(f.ui.statusText, "The export to \"report.html\" is still being written: ask again once it is done.");
+        f.Execute({MakeActionRequest(ActionId_ExportConjunctionReport)});
+        f.Execute({});  // a frame while the disk holds the first
+        EXPECT_FALSE(watchdog.LetGo()) << "the frame waited for the first export";
+        EXPECT_EQ(std::string(f.ui.statusText), "Writing \"report.html\"\xE2\x80\xA6");
+        EXPECT_EQ(f.ui.exportFates[ExportFile_ClosestApproachCsv].stage, ExportFate_Waiting);
         EXPECT_EQ(Joined(f.host.calls), "choose 2, report 2");
     }
     f.Land();
     EXPECT_EQ(std::string(f.ui.statusText), "Wrote \"" + first + "\"");
     EXPECT_TRUE(std::filesystem::exists(first));
     EXPECT_FALSE(std::filesystem::exists(second));
+    f.Run({});
+    EXPECT_EQ(Joined(f.host.calls), "choose 2, report 2, done 2, choose 3, report 3, done 3");
+    EXPECT_EQ(std::string(f.ui.statusText), "Wrote \"" + second + "\"");
+    EXPECT_TRUE(std::filesystem::exists(second));
+    EXPECT_STREQ(f.ui.exportFates[ExportFile_HtmlReport].text, "Wrote \"report.html\"");
+    EXPECT_STREQ(f.ui.exportFates[ExportFile_ClosestApproachCsv].text, "Wrote \"approach.csv\"");
+}
+
+// Files asked in one frame with the host's chooser beside the frame: one chooser at a time, in the order
+// asked, the next once the last was answered and its write landed; one let go without a file is said
+// cancelled and the next is asked; none is asked while the exit prompt asks the engineer. A new round
+// forgets what became of the last.
+TEST_F(ExportFolder, FilesAskedTogetherAreAskedInTurn) {
+    ExecutorFixture f;
+    f.host.besideTheFrame = true;
+    const auto stage = [&f](int32_t kind) { return f.ui.exportFates[kind].stage; };
+    f.Execute({MakeActionRequest(ActionId_ExportMissionReport), MakeActionRequest(ActionId_ExportConjunctionReport),
+               MakeActionRequest(ActionId_ExportPicture)});
+    f.Execute({});
+    EXPECT_EQ(Joined(f.host.calls), "choose 2");
+    EXPECT_EQ(stage(ExportFile_HtmlReport), ExportFate_Choosing);
+    EXPECT_EQ(stage(ExportFile_ClosestApproachCsv), ExportFate_Waiting);
+    EXPECT_EQ(stage(ExportFile_Picture), ExportFate_Waiting);
+
+    // The report's file chosen: written; the next chooser waits for the write to land.
+    const std::string report = (folder / "report.html").string();
+    f.host.holding = false;
+    {
+        const platform::OwnCodeOnWindowThread mark;
+        ActOnChosenFile(f.targets, f.callbacks, ExportFile_HtmlReport, report);
+    }
+    EXPECT_EQ(stage(ExportFile_HtmlReport), ExportFate_Writing);
+    f.Land();
+    EXPECT_EQ(stage(ExportFile_HtmlReport), ExportFate_Written);
+    EXPECT_EQ(Joined(f.host.calls), "choose 2, report 2, done 2");
+
+    // The exit prompt up: nothing is asked until it is put away.
+    f.ui.exitPromptOpen = true;
+    f.Execute({});
+    EXPECT_EQ(Joined(f.host.calls), "choose 2, report 2, done 2");
+    f.ui.exitPromptOpen = false;
+    f.Execute({});
+    EXPECT_EQ(Joined(f.host.calls), "choose 2, report 2, done 2, choose 3");
+
+    // The closest approach's chooser goes without a file: cancelled, said, and the picture is asked.
+    f.host.holding = false;
+    f.Execute({});
+    EXPECT_EQ(stage(ExportFile_ClosestApproachCsv), ExportFate_Cancelled);
+    EXPECT_STREQ(f.ui.exportFates[ExportFile_ClosestApproachCsv].text,
+                 "Cancelled: no file was chosen, so none was written.");
+    EXPECT_EQ(Joined(f.host.calls), "choose 2, report 2, done 2, choose 3, choose 6");
+    f.host.holding = false;
+    {
+        const platform::OwnCodeOnWindowThread mark;
+        ActOnChosenFile(f.targets, f.callbacks, ExportFile_Picture, "/tmp/shot.png");
+    }
+    f.Execute({});
+    EXPECT_EQ(Joined(f.host.calls), "choose 2, report 2, done 2, choose 3, choose 6, picture /tmp/shot.png");
+    EXPECT_TRUE(f.fileAsks.waiting.empty());
+    EXPECT_EQ(f.fileAsks.asking, -1);
+
+    // A new round: what became of the last is forgotten.
+    f.Execute({MakeActionRequest(ActionId_ExportMissionReport)});
+    EXPECT_EQ(stage(ExportFile_HtmlReport), ExportFate_Choosing);
+    EXPECT_EQ(stage(ExportFile_ClosestApproachCsv), ExportFate_None);
+    EXPECT_EQ(stage(ExportFile_Picture), ExportFate_None);
 }
 
 TEST_F(ExportFolder, Ephemeris) {

@@ -35,6 +35,7 @@ struct MissionFixture {
     double frameRate = 60.0, warp = 1.0, furthest = 0.0;
     WorkspaceSources sources{};
     platform::ExportBesideFrame exporter;  // the export on its way
+    FileAsks fileAsks;                     // the files asked, in turn
     ActionTargets targets{};
 
     explicit MissionFixture(const char* templateId) {
@@ -73,6 +74,7 @@ struct MissionFixture {
         targets.controls = &controls;
         targets.recording = recording.get();
         targets.exporter = &exporter;
+        targets.fileAsks = &fileAsks;
         targets.camera = &camera;
         targets.uiState = &ui;
         targets.j2Offered = true;

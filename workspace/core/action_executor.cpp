@@ -286,6 +286,7 @@ void ExecuteActionQueue(const ActionQueue& queue, ActionTargets& targets, const 
     if (targets.scene == nullptr) return;
     const int32_t count = std::clamp(queue.count, 0, kMaxActionRequests);
     for (int32_t i = 0; i < count; ++i) ExecuteRequest(queue.requests[i], targets, host);
+    ServeFileAsks(targets, host);
 }
 
 }  // namespace tavrin::workspace

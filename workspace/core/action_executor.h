@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,14 @@ enum ExportFileKind : int32_t {
     ExportFile_Picture = 6,
 };
 
+// The files the exports asked for, chosen one at a time: one asked while another is being chosen or
+// written waits its turn (ServeFileAsks), so that every export asked, however many in a row, gets its
+// chooser and its file. The mission keeps it beside its export on its way.
+struct FileAsks {
+    std::deque<int32_t> waiting;  // ExportFileKinds, in the order asked
+    int32_t asking = -1;          // the kind whose chooser the host holds now; -1 none
+};
+
 constexpr size_t kExportErrorBytes = engine::core::kSentenceBytes;  // a sentence naming paths
 
 // Live state the executor changes; any pointer may be null, and a request whose target is null is
@@ -62,6 +71,7 @@ struct ActionTargets {
     files::RecordingBuffer* recording;
     ExportContext exportContext;                             // centre refreshed by the shell every frame
     platform::ExportBesideFrame* exporter;                   // the export on its way; null: no exports
+    FileAsks* fileAsks;                                      // the files asked, in turn; null: no exports
     render::CameraController* camera;
     WorkspaceUiState* uiState;
     bool j2Offered;
@@ -84,6 +94,9 @@ struct ActionHostCallbacks {
     // long: a cut path would name another file). False when it is not: none, or a save chooser was asked
     // beside the frame, whose answer the shell hands to ActOnChosenFile at a later frame.
     bool (*chooseFile)(void* user, int32_t fileKind, std::string& path);
+    // True while the file chooseFile asked for last is still the host's: its chooser up, or the picture
+    // it was chosen for not yet taken. The next file asked waits meanwhile. Null: never.
+    bool (*fileAskOpen)(void* user);
     std::string (*buildReport)(void* user, int32_t fileKind);  // HTML (2, 4) or closest-approach CSV (3)
     // Runs beside the frame, with a null `user`: it keeps nothing of the host's. The PDF is noted in
     // `seen.file` as it is written, and the browser runs with `seen.child` as its stop.
@@ -119,7 +132,8 @@ enum DragProperty : int32_t {
     DragProperty_FrontalArea = 2,
 };
 
-// Carries out the first `count` requests in order; nothing when the targets' scene is null.
+// Carries out the first `count` requests in order, then asks for the next file waiting its turn, if any
+// (ServeFileAsks); nothing when the targets' scene is null. Called once a frame, with or without requests.
 void ExecuteActionQueue(const ActionQueue& queue, ActionTargets& targets, const ActionHostCallbacks& host);
 
 // The second half of the request that asked for a file (an ExportFileKind) once the shell's chooser

@@ -21,19 +21,42 @@ using engine::core::QuotedForSentence;  // paths in sentences and log lines are 
 namespace {
 
 // An export's outcome on the status line and in the Export Center: a fixed opening ("Export failed: ",
-// or none) and a sentence.
-void Report(ActionTargets& targets, int32_t kind, const char* opening, const char* text) {
+// or none) and a sentence; it is also the fate of the file of `fileKind`.
+void Report(ActionTargets& targets, int32_t fileKind, int32_t kind, const char* opening, const char* text) {
     if (targets.uiState == nullptr) return;
     const std::string line = std::string(opening) + (text != nullptr ? text : "");
     SetExportOutcome(*targets.uiState, kind, line.c_str());
+    SetExportFate(*targets.uiState, fileKind, kind == StatusKind_Failure ? ExportFate_Failed : ExportFate_Written,
+                  line.c_str());
 }
 
-// The export asked while another is on its way is refused, said so; true when none is.
-bool NoExportOnItsWay(ActionTargets& targets) {
+// The export asked while another is on its way is refused, said so; true when none is. The files asked
+// in turn never meet one (ServeFileAsks): this guards the writes' second halves alone.
+bool NoExportOnItsWay(ActionTargets& targets, int32_t fileKind) {
     if (targets.exporter == nullptr) return false;
     if (!platform::ExportOnItsWay(*targets.exporter)) return true;
-    Report(targets, StatusKind_Failure, "", platform::StillWritingSentence(*targets.exporter).c_str());
+    Report(targets, fileKind, StatusKind_Failure, "", platform::StillWritingSentence(*targets.exporter).c_str());
     return false;
+}
+
+void SayFate(ActionTargets& targets, int32_t fileKind, int32_t stage, const char* text) {
+    if (targets.uiState != nullptr) SetExportFate(*targets.uiState, fileKind, stage, text);
+}
+
+constexpr const char* kFileWaits = "Waits for the files asked before it.";
+constexpr const char* kFileBeingChosen = "Its file is being chosen.";
+constexpr const char* kNoFileChosen = "Cancelled: no file was chosen, so none was written.";
+
+// The host still has the file it asked for last (its chooser, or the picture to take).
+bool HostHoldsFileAsk(const ActionHostCallbacks& host) {
+    return host.fileAskOpen != nullptr && host.fileAskOpen(host.user);
+}
+
+// Something is being chosen or written, or the exit prompt asks the engineer: the next file waits.
+bool FileAsksBusy(const ActionTargets& targets, const ActionHostCallbacks& host) {
+    if (targets.fileAsks->asking >= 0 || HostHoldsFileAsk(host)) return true;
+    if (targets.exporter != nullptr && platform::ExportOnItsWay(*targets.exporter)) return true;
+    return targets.uiState != nullptr && targets.uiState->exitPromptOpen;
 }
 
 // What an export of the recording writes, held by its write beside the frame: never the mission's own.
@@ -103,7 +126,12 @@ void ReportWritten(ActionTargets& targets, const ActionHostCallbacks& host, int3
     const bool done = host.exportDone == nullptr || host.exportDone(host.user, kind, path.c_str(), error, sizeof error);
     const bool shown = written.shown && done;
     const std::string why = !written.shown ? written.whyNotShown : std::string(error);
-    if (targets.uiState != nullptr) SetWrittenStatusLine(*targets.uiState, opening.c_str(), path.c_str(), shown, why.c_str());
+    if (targets.uiState == nullptr) return;
+    SetWrittenStatusLine(*targets.uiState, opening.c_str(), path.c_str(), shown, why.c_str());
+    // Written, even when the desktop could not show it (the outcome then names the file and says why not).
+    // The file by its name alone: several stand one under another, the whole path is on the status line.
+    const std::string named = opening + QuotedForSentence(platform::ExportFileName(path));
+    SetExportFate(*targets.uiState, kind, ExportFate_Written, shown ? named.c_str() : targets.uiState->exportOutcome);
 }
 
 }  // namespace
@@ -143,8 +171,9 @@ void StartExportWrite(ActionTargets& targets, const ActionHostCallbacks& host, i
     };
     platform::StartExportBesideFrame(*targets.exporter, path, kind, opening != nullptr ? opening : "",
                                      std::move(writeThenShow));
-    if (targets.uiState != nullptr)
-        SetStandingStatusLine(*targets.uiState, StatusKind_None, platform::WritingSentence(path).c_str());
+    if (targets.uiState == nullptr) return;
+    SetStandingStatusLine(*targets.uiState, StatusKind_None, platform::WritingSentence(path).c_str());
+    SetExportFate(*targets.uiState, kind, ExportFate_Writing, platform::WritingSentence(path).c_str());
 }
 
 void LandExport(ActionTargets& targets, const ActionHostCallbacks& host) {
@@ -153,26 +182,57 @@ void LandExport(ActionTargets& targets, const ActionHostCallbacks& host) {
     std::string path;
     if (!platform::TakeLandedExport(*targets.exporter, written, path)) return;
     if (!written.written) {
-        Report(targets, StatusKind_Failure, "Export failed: ", written.failure.c_str());
+        Report(targets, targets.exporter->kind, StatusKind_Failure, "Export failed: ", written.failure.c_str());
         return;
     }
     ReportWritten(targets, host, targets.exporter->kind, targets.exporter->opening, path, written);
 }
 
+// The file of `kind` asked for: it waits its turn behind the files asked before it, and is asked at once
+// when none is being chosen or written. A round of exports begins when nothing of the last is left: what
+// became of its files is then forgotten.
+static void AskForFile(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind) {
+    if (targets.fileAsks == nullptr || targets.exporter == nullptr || host.chooseFile == nullptr) return;
+    FileAsks& asks = *targets.fileAsks;
+    if (asks.waiting.empty() && !FileAsksBusy(targets, host) && targets.uiState != nullptr)
+        ClearExportFates(*targets.uiState);
+    asks.waiting.push_back(kind);
+    SayFate(targets, kind, ExportFate_Waiting, kFileWaits);
+    ServeFileAsks(targets, host);
+}
+
+void ServeFileAsks(ActionTargets& targets, const ActionHostCallbacks& host) {
+    if (targets.fileAsks == nullptr) return;
+    FileAsks& asks = *targets.fileAsks;
+    // The chooser asked for went without handing a file on: cancelled, or ended (the window closed, its
+    // CANCEL).
+    if (asks.asking >= 0 && !HostHoldsFileAsk(host)) {
+        SayFate(targets, asks.asking, ExportFate_Cancelled, kNoFileChosen);
+        asks.asking = -1;
+    }
+    while (!asks.waiting.empty() && !FileAsksBusy(targets, host)) {
+        const int32_t kind = asks.waiting.front();
+        asks.waiting.pop_front();
+        SayFate(targets, kind, ExportFate_Choosing, kFileBeingChosen);
+        std::string path;
+        if (host.chooseFile(host.user, kind, path)) ExportToChosenFile(targets, host, kind, path);
+        else if (HostHoldsFileAsk(host)) asks.asking = kind;  // chosen beside the frame: ActOnChosenFile
+        else SayFate(targets, kind, ExportFate_Cancelled, kNoFileChosen);
+    }
+}
+
 void ExportTelemetry(ActionTargets& targets, const ActionHostCallbacks& host) {
     if (targets.recording == nullptr) return;
-    const int64_t total = TotalSamples(*targets.recording);
-    if (total == 0) {
-        Report(targets, StatusKind_Failure, "", "No telemetry recorded yet -- click Record first.");
+    if (TotalSamples(*targets.recording) == 0) {
+        Report(targets, ExportFile_TelemetryCsv, StatusKind_Failure, "",
+               "No telemetry recorded yet -- click Record first.");
         return;
     }
-    if (host.chooseFile == nullptr || !NoExportOnItsWay(targets)) return;
-    std::string path;
-    if (host.chooseFile(host.user, ExportFile_TelemetryCsv, path)) WriteTelemetry(targets, host, path);
+    AskForFile(targets, host, ExportFile_TelemetryCsv);
 }
 
 static void WriteTelemetry(ActionTargets& targets, const ActionHostCallbacks& host, const std::string& path) {
-    if (targets.recording == nullptr || !NoExportOnItsWay(targets)) return;
+    if (targets.recording == nullptr || !NoExportOnItsWay(targets, ExportFile_TelemetryCsv)) return;
     const int64_t total = TotalSamples(*targets.recording);
     const std::shared_ptr<RecordingCopy> copy = CopyForExport(targets, host);
     StartExportWrite(targets, host, ExportFile_TelemetryCsv, ("Exported " + std::to_string(total) + " rows to ").c_str(), path,
@@ -187,18 +247,16 @@ static void WriteTelemetry(ActionTargets& targets, const ActionHostCallbacks& ho
 }
 
 void ExportReport(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind) {
-    if (host.buildReport == nullptr || host.chooseFile == nullptr || !NoExportOnItsWay(targets)) return;
-    std::string path;
-    if (host.chooseFile(host.user, kind, path)) WriteReport(targets, host, kind, path);
+    if (host.buildReport != nullptr) AskForFile(targets, host, kind);
 }
 
 static void WriteReport(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind, const std::string& path) {
-    if (host.buildReport == nullptr || !NoExportOnItsWay(targets)) return;
+    if (host.buildReport == nullptr || !NoExportOnItsWay(targets, kind)) return;
     std::string text = host.buildReport(host.user, kind);
     // The PDF's browser runs beside the frame with the host's printer, which keeps nothing of the host's.
     const auto printPdf = kind == ExportFile_PdfReport ? host.printPdf : nullptr;
     if (kind == ExportFile_PdfReport && printPdf == nullptr) {
-        Report(targets, StatusKind_Failure, "Export failed: ", "PDF export is not available here.");
+        Report(targets, kind, StatusKind_Failure, "Export failed: ", "PDF export is not available here.");
         return;
     }
     StartExportWrite(targets, host, kind, "Wrote ", path,
@@ -214,24 +272,22 @@ static void WriteReport(ActionTargets& targets, const ActionHostCallbacks& host,
 }
 
 void ExportEphemeris(ActionTargets& targets, const ActionHostCallbacks& host) {
-    if (targets.recording == nullptr || host.chooseFile == nullptr) return;
+    if (targets.recording == nullptr) return;
     if (!targets.exportContext.hasStartDate) {
-        Report(targets, StatusKind_Failure, "Export failed: ",
+        Report(targets, ExportFile_OemEphemeris, StatusKind_Failure, "Export failed: ",
                "An ephemeris file gives a date on every line, so the mission needs a start date.");
         return;
     }
     if (TotalSamples(*targets.recording) == 0) {
-        Report(targets, StatusKind_Failure, "Export failed: ",
+        Report(targets, ExportFile_OemEphemeris, StatusKind_Failure, "Export failed: ",
                "No telemetry recorded yet. Record in the Plots window first.");
         return;
     }
-    if (!NoExportOnItsWay(targets)) return;
-    std::string path;
-    if (host.chooseFile(host.user, ExportFile_OemEphemeris, path)) WriteEphemeris(targets, host, path);
+    AskForFile(targets, host, ExportFile_OemEphemeris);
 }
 
 static void WriteEphemeris(ActionTargets& targets, const ActionHostCallbacks& host, const std::string& path) {
-    if (targets.recording == nullptr || !NoExportOnItsWay(targets)) return;
+    if (targets.recording == nullptr || !NoExportOnItsWay(targets, ExportFile_OemEphemeris)) return;
     const std::shared_ptr<RecordingCopy> copy = CopyForExport(targets, host);
     const engine::ephemeris::CalendarTime writtenAt = UtcNow();
     StartExportWrite(targets, host, ExportFile_OemEphemeris, "Wrote ", path,
@@ -246,14 +302,30 @@ static void WriteEphemeris(ActionTargets& targets, const ActionHostCallbacks& ho
 }
 
 void ExportPicture(ActionTargets& targets, const ActionHostCallbacks& host) {
-    if (host.takePicture == nullptr || host.chooseFile == nullptr || !NoExportOnItsWay(targets)) return;
-    std::string path;
-    if (host.chooseFile(host.user, ExportFile_Picture, path)) host.takePicture(host.user, path.c_str());
+    if (host.takePicture != nullptr) AskForFile(targets, host, ExportFile_Picture);
 }
 
-bool ExportRefusedWhileWriting(ActionTargets& targets) { return !NoExportOnItsWay(targets); }
+bool ExportRefusedWhileWriting(ActionTargets& targets) { return !NoExportOnItsWay(targets, ExportFile_Picture); }
+
+void SayExportFailed(ActionTargets& targets, int32_t fileKind, const char* sentence) {
+    Report(targets, fileKind, StatusKind_Failure, "Export failed: ", sentence);
+}
+
+int32_t ExportFileKindOfAction(int32_t action) {
+    switch (action) {
+    case ActionId_ExportTelemetry: return ExportFile_TelemetryCsv;
+    case ActionId_ExportMissionReport: return ExportFile_HtmlReport;
+    case ActionId_ExportConjunctionReport: return ExportFile_ClosestApproachCsv;
+    case ActionId_ExportMissionReportPdf: return ExportFile_PdfReport;
+    case ActionId_ExportEphemeris: return ExportFile_OemEphemeris;
+    case ActionId_ExportPicture: return ExportFile_Picture;
+    default: return -1;
+    }
+}
 
 void ExportToChosenFile(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind, const std::string& path) {
+    // The file asked for is chosen: the host has handed it on.
+    if (targets.fileAsks != nullptr && targets.fileAsks->asking == kind) targets.fileAsks->asking = -1;
     switch (kind) {
     case ExportFile_TelemetryCsv: WriteTelemetry(targets, host, path); break;
     case ExportFile_HtmlReport:

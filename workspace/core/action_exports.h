@@ -3,8 +3,11 @@
 // Each export is written beside the frame (platform/export_beside_frame.h), from a copy taken on the
 // window's thread once the save dialog has answered: the status line says "Writing "name"…" meanwhile,
 // and the outcome ("Exported N rows to …", "Wrote …", "Export failed: …") when it lands (LandExport),
-// after which the written file is handed to the desktop (host.exportDone). One export is on its way at
-// a time: one asked meanwhile is refused with a sentence that says the earlier is still being written.
+// after which the written file is handed to the desktop (host.exportDone). One file is asked for and
+// written at a time: the exports asked meanwhile, or several in one frame (the Export Center's), wait
+// their turn in the mission's FileAsks and are asked in the order asked, each once the one before has
+// been chosen (or not) and its write has landed. What became of each is its fate (WorkspaceUiState::
+// exportFates): waiting, being chosen, being written, written, failed, or cancelled.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -24,6 +27,15 @@ void ExportEphemeris(ActionTargets& targets, const ActionHostCallbacks& host);
 void ExportPicture(ActionTargets& targets, const ActionHostCallbacks& host);
 // True, with the sentence said, while an export is on its way (the picture asks again when it is due).
 bool ExportRefusedWhileWriting(ActionTargets& targets);
+// The export of `fileKind` could not be written: "Export failed: " and the sentence, as its outcome and
+// its fate.
+void SayExportFailed(ActionTargets& targets, int32_t fileKind, const char* sentence);
+// The next file waiting its turn asked for, when none is being chosen or written and the exit prompt is
+// not up; a chooser that went without handing its file on is said cancelled first. The executor does it
+// once a frame (ExecuteActionQueue).
+void ServeFileAsks(ActionTargets& targets, const ActionHostCallbacks& host);
+// The ExportFileKind an export action asks for; -1 for any other action.
+int32_t ExportFileKindOfAction(int32_t action);
 // Starts `write(path, seen)` beside the frame as the export on its way, its outcome said on landing with
 // `opening` and handed to the desktop as `kind` (an ExportFileKind: host.showWritten beside the frame
 // once written, host.exportDone when landed). `write` holds all it touches.

@@ -51,6 +51,7 @@ void ResetWorkspaceUiForMission(WorkspaceUiState& state) {
     state.statusStanding = false;
     state.exportOutcomeKind = StatusKind_None;
     state.exportOutcome[0] = '\0';
+    ClearExportFates(state);
     state.stopReason[0] = '\0';
     state.runHistoryMessage[0] = '\0';
     state.runHistoryFailed = false;
@@ -150,6 +151,19 @@ void SetExportOutcome(WorkspaceUiState& state, int32_t kind, const char* text) {
     SetStatusLine(state, kind, text);
     state.exportOutcomeKind = kind;
     SetWorkspaceMessage(state.exportOutcome, text);
+}
+
+void SetExportFate(WorkspaceUiState& state, int32_t fileKind, int32_t stage, const char* text) {
+    if (fileKind < 0 || fileKind >= kExportFileKindCount) return;
+    state.exportFates[fileKind].stage = stage;
+    SetWorkspaceMessage(state.exportFates[fileKind].text, text);
+}
+
+void ClearExportFates(WorkspaceUiState& state) {
+    for (ExportFate& fate : state.exportFates) {
+        fate.stage = ExportFate_None;
+        fate.text[0] = '\0';
+    }
 }
 
 void SetRunsUnwritten(WorkspaceUiState& state, bool unwritten, int32_t runs, int32_t removals, const char* why) {

@@ -65,6 +65,7 @@ constexpr size_t kWorkspaceMessageBytes = engine::core::kSentenceBytes;
 constexpr size_t kStopReasonBytes = 160;
 constexpr int32_t kPopoutSlotCount = 16;
 constexpr int32_t kExportProductCount = 6;
+constexpr int32_t kExportFileKindCount = 7;  // the executor's kinds of file (ExportFileKind), the scenario's first
 
 // One tool window's open, minimised and floating-placement state.
 struct ToolWindowState {
@@ -104,6 +105,24 @@ struct PopoutMission {
 enum WorkspaceMode : int32_t { WorkspaceMode_Engineering = 0, WorkspaceMode_Presentation = 1 };
 enum StatusKind : int32_t { StatusKind_None = 0, StatusKind_Success = 1, StatusKind_Failure = 2 };
 enum LeaveReason : int32_t { LeaveReason_Launcher = 0, LeaveReason_NewMission = 1, LeaveReason_OpenScenario = 2 };
+
+// Where one file an export asked for stands: waiting for the files asked before it, its chooser up, being
+// written, or come to its end (written, not written and why, or no file chosen).
+enum ExportFateStage : int32_t {
+    ExportFate_None = 0,
+    ExportFate_Waiting = 1,
+    ExportFate_Choosing = 2,
+    ExportFate_Writing = 3,
+    ExportFate_Written = 4,
+    ExportFate_Failed = 5,
+    ExportFate_Cancelled = 6,
+};
+inline bool ExportFateSettled(int32_t stage) { return stage >= ExportFate_Written; }
+
+struct ExportFate {
+    int32_t stage;                  // ExportFateStage
+    char text[kWorkspaceMessageBytes];
+};
 
 // Splitter being dragged in the dock layout (dock_layout.h); 0 none.
 enum LayoutSplitterKind : int32_t {
@@ -150,6 +169,9 @@ struct WorkspaceUiState {
     // it too, but also what the rest of the workspace says (a lowered warp), which is no export's outcome.
     int32_t exportOutcomeKind;      // StatusKind; per mission
     char exportOutcome[kWorkspaceMessageBytes];
+    // What became of each file the exports asked for since nothing was last being asked or written, by
+    // its kind (ExportFileKind): the Export Center says each. Per mission.
+    ExportFate exportFates[kExportFileKindCount];
     ui::AboutBoxState about;        // the Help menu's About box; closed per mission
     char stopReason[kStopReasonBytes];  // why the simulation paused itself (written by the shell)
     bool channelShown[kTelemetryChannelCount];  // channels 0 and 1 shown
@@ -241,6 +263,10 @@ void SetStatusLine(WorkspaceUiState& state, int32_t kind, const char* text);
 void SetRunsUnwritten(WorkspaceUiState& state, bool unwritten, int32_t runs, int32_t removals, const char* why);
 // An export's outcome: said on the status line (SetStatusLine) and kept as the Export Center's.
 void SetExportOutcome(WorkspaceUiState& state, int32_t kind, const char* text);
+// Where the file of `fileKind` (ExportFileKind) stands, in a sentence; nothing for a kind out of range.
+void SetExportFate(WorkspaceUiState& state, int32_t fileKind, int32_t stage, const char* text);
+// Every file's fate forgotten: a new round of exports begins.
+void ClearExportFates(WorkspaceUiState& state);
 // A line about a state that lasts rather than an outcome: the status bar keeps it past its usual
 // time, until the next line replaces it or its writer takes it back (SetStatusLine with an empty text).
 void SetStandingStatusLine(WorkspaceUiState& state, int32_t kind, const char* text);

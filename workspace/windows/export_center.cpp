@@ -13,6 +13,7 @@
 #include "ui/kit_text.h"
 #include "ui/palette.h"
 #include "workspace/chrome/tool_catalogue.h"
+#include "workspace/core/action_exports.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -209,6 +210,42 @@ static void DrawProductsColumn(ToolWindowContext& context, int32_t chosenCount, 
     }
 }
 
+// What became of each file the exports asked for, in table order, each under its product's name: the
+// outcome of every one of them, not of the last alone. Without any, the last export's outcome alone:
+// what else the status line says (a lowered warp) is no export's.
+static void DrawExportOutcome(const WorkspaceUiState& state) {
+    const ExportColors colors = GetExportColors();
+    bool said = false;
+    ImGui::PushTextWrapPos(0.0f);
+    for (int32_t i = 0; i < kExportProductCount; ++i) {
+        const int32_t fileKind = ExportFileKindOfAction(kExportProducts[i].action);
+        if (fileKind < 0 || state.exportFates[fileKind].stage == ExportFate_None) continue;
+        const ExportFate& fate = state.exportFates[fileKind];
+        const ImVec4 colour = fate.stage == ExportFate_Written     ? ui::SuccessColor(1.0f)
+                              : fate.stage == ExportFate_Failed    ? ui::DangerColor(1.0f)
+                              : fate.stage == ExportFate_Cancelled ? ui::WarningColor(1.0f)
+                                                                   : ui::MutedTextColor();
+        ImGui::Spacing();
+        ImGui::TextColored(colors.quiet, "%s", kExportProducts[i].name);
+        ImGui::TextColored(colour, "%s", fate.text);
+        said = true;
+    }
+    // A fate that changed is brought into view: the column may be taller than the window leaves it.
+    int32_t seen = 0;
+    for (const ExportFate& fate : state.exportFates) seen = seen * (ExportFate_Cancelled + 1) + fate.stage;
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID key = ImGui::GetID("##export_fates_seen");
+    if (said && storage->GetInt(key, 0) != seen) ImGui::SetScrollHereY(1.0f);
+    storage->SetInt(key, seen);
+    if (!said && state.exportOutcome[0] != '\0') {
+        ImGui::Spacing();
+        ImGui::TextColored(state.exportOutcomeKind == StatusKind_Failure ? ui::DangerColor(1.0f)
+                                                                         : ui::SuccessColor(1.0f),
+                           "%s", state.exportOutcome);
+    }
+    ImGui::PopTextWrapPos();
+}
+
 static void DrawPreviewColumn(ToolWindowContext& context, int32_t chosenCount, float width) {
     const WorkspaceUiState& state = *context.uiState;
     const WorkspaceSnapshot& snapshot = *context.snapshot;
@@ -246,15 +283,7 @@ static void DrawPreviewColumn(ToolWindowContext& context, int32_t chosenCount, f
     if (ui::DrawToggleButton("EXPORT FILES##export_files", true, {width, 34.0f}) && enabled)
         ExportSelectedProducts(context, false);
     ImGui::EndDisabled();
-    // The last export's outcome alone: what else the status line says (a lowered warp) is no export's.
-    if (state.exportOutcome[0] != '\0') {
-        ImGui::Spacing();
-        ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextColored(state.exportOutcomeKind == StatusKind_Failure ? ui::DangerColor(1.0f)
-                                                                         : ui::SuccessColor(1.0f),
-                           "%s", state.exportOutcome);
-        ImGui::PopTextWrapPos();
-    }
+    DrawExportOutcome(state);
 }
 
 static bool BeginColumn(const char* identifier, float width, float height) {
