@@ -476,6 +476,7 @@ struct LauncherRoad {
     int32_t clickAt = 0;           // the frame the pointer moves onto the target; 0: no click under way
     bool clicked = false;          // the last click was let go
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    double bound = platform::testing::kHangSeconds;
     bool gaveUp = false;
 
     void Click(ImVec2 at) {
@@ -494,7 +495,7 @@ struct LauncherRoad {
             clicked = true;
         }
         if (std::chrono::steady_clock::now() - started >
-            std::chrono::duration<double>(platform::testing::kHangSeconds)) {
+            std::chrono::duration<double>(bound)) {
             gaveUp = true;
             glfwSetWindowShouldClose(window, GLFW_TRUE);
         }
@@ -502,10 +503,11 @@ struct LauncherRoad {
     bool Looked() const { return !screens::GetRecentStore().checking[0] && screens::GetRecentStore().refreshedOnce; }
 };
 
-// The drawn lines of the frame in `colour`, in `font` at `size` px, each spelled without its blanks.
+// The drawn lines of the launcher's pages in `colour`, in `font` at `size` px, each spelled without its
+// blanks: right of the navigation column, whose rows may share a line with a card's button.
 std::vector<tavrin::testing::SpelledLine> Lines(ImU32 colour, ImFont* font, float size) {
     if (!tavrin::testing::DrawnGlyphsAreCurrent()) return {};
-    return tavrin::testing::SpelledGlyphLines(colour, font, ui::FontScale(font, size));
+    return tavrin::testing::SpelledGlyphLines(colour, font, ui::FontScale(font, size), 280.0f);
 }
 
 // The centre of the first drawn line that spells `text`; x < 0 when none does.
@@ -515,9 +517,10 @@ ImVec2 LineNamed(const std::vector<tavrin::testing::SpelledLine>& lines, const s
     return {-1.0f, -1.0f};
 }
 
-std::string Joined(const std::vector<tavrin::testing::SpelledLine>& lines) {
+// The lines one after another, each ended by `end` ("" for a wrapped sentence read whole).
+std::string Joined(const std::vector<tavrin::testing::SpelledLine>& lines, const char* end = "\n") {
     std::string joined;
-    for (const tavrin::testing::SpelledLine& line : lines) joined += (joined.empty() ? "" : "\n") + line.text;
+    for (const tavrin::testing::SpelledLine& line : lines) joined += line.text + end;
     return joined;
 }
 
@@ -549,7 +552,7 @@ struct ReadTheCardAndContinue : LauncherRoad {
         const ui::UiFontSet& fonts = ui::GetUiFonts();
         captions = Joined(Lines(ui::ToU32Color(ui::kGold), fonts.mono, 12.0f));
         facts = Joined(Lines(ui::ToU32Color(ui::GetKitColor(ui::KitColor_StrongText)), fonts.mono, 14.0f));
-        PictureInterface(window, kContinuePictures, "card_saved_and_later_flight.png");
+        app::testing::PictureInterface(window, kContinuePictures, "card_saved_and_later_flight.png");
         Click(button);
         stage = 1;
     }
@@ -574,9 +577,14 @@ struct StartedMission {
     std::unique_ptr<workspace::WorkspaceUiState> ui =
         std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
     std::unique_ptr<app::MissionRuntime> mission;
-    StartedMission(app::ScreenFlowResult& chosen, mission::ScenarioDescription& description) {
+    // With `saved`, the saved state is put back as the mission's set-up puts it back.
+    StartedMission(app::ScreenFlowResult& chosen, mission::ScenarioDescription& description,
+                   files::SavedMissionHolder* saved = nullptr) {
         const platform::OwnCodeOnWindowThread mark;
         mission = app::StartNextMission(chosen.scene, description, *ui);
+        if (saved != nullptr) {
+            EXPECT_TRUE(app::RestoreSavedState(*mission, *saved));
+        }
     }
 };
 
@@ -663,7 +671,7 @@ TEST(ContinueRoad, TheCardShowsTheSavedFlightAndALaterOneLeftUnsavedBesideIt) {
     EXPECT_EQ(road.captions.find("\nLEFTUNSAVEDAT"), std::string::npos) << "the later flight said as the saved one's:\n"
                                                                          << road.captions;
     ASSERT_TRUE(records.saved) << "CONTINUE MISSION did not take up the saved state";
-    StartedMission continued(chosen, records.description);
+    StartedMission continued(chosen, records.description, &records.saved);
     const engine::ephemeris::CalendarTime& start = continued.mission->scene.startDate;
     EXPECT_EQ(start.hour * 3600 + start.minute * 60 + static_cast<int32_t>(start.second), 4 * 3600 + 23 * 60 + 5)
         << "CONTINUE opened another flight than the saved one";
@@ -686,44 +694,51 @@ TEST(ContinueRoad, ASessionTheDiskFailsToLookAtIsContinuedOnceItAnswers) {
     tavrin::testing::FailOpeningsUnder(home.session.c_str(), EIO);
 
     struct Road : LauncherRoad {
-        std::string session, cardLine, labelAfter, status, stateLineAfter;
-        bool untouchedMeanwhile = false;
+        std::string cardLine, labelAfter, status, stateLineAfter, lastCaption;  // as drawn
+        bool failuresMet = false;
         void OnRendered() {
             const ui::UiFontSet& fonts = ui::GetUiFonts();
             const ImVec2 button = LineNamed(ButtonLabels(), "CONTINUEMISSION");
             if (stage == 0 && Looked() && button.x >= 0.0f) {
-                cardLine = Joined(Lines(ui::ToU32Color(ui::DangerColor(1.0f)), fonts.dense, 14.0f));
+                cardLine = Joined(Lines(ui::ToU32Color(ui::DangerColor(1.0f)), fonts.dense, 14.0f), "");
                 app::testing::PictureInterface(window, kContinuePictures, "session_look_failed.png");
                 Click(button);
                 stage = 1;
-            } else if (stage == 1 && clicked && app::testing::ReadLauncherStatusLine().caption == "NOTOPENED") {
-                // The read tried and failed: nothing was opened, the card offers CONTINUE again.
+            } else if (stage == 1 && clicked &&
+                       (lastCaption = app::testing::ReadLauncherStatusLine().caption) == "NOTOPENED") {
+                // The read tried and failed: nothing was opened. Said in the frame it landed, whose page was
+                // drawn before it: the page it shows then is drawn by the next.
                 status = app::testing::ReadLauncherStatusLine().text;
-                labelAfter = button.x >= 0.0f ? "CONTINUEMISSION" : Joined(ButtonLabels());
-                stateLineAfter = Joined(Lines(ui::ToU32Color(ui::DangerColor(1.0f)), fonts.dense, 14.0f));
-                untouchedMeanwhile = tavrin::testing::OpeningsFailedSoFar() >= 2;
-                tavrin::testing::FailOpeningsUnder(nullptr, 0);  // the disk answers again
-                if (button.x >= 0.0f) Click(button);
                 stage = 2;
+            } else if (stage == 2 && tavrin::testing::DrawnGlyphsAreCurrent()) {
+                // The card offers CONTINUE again (read once the page's new letters are baked); the disk then
+                // answers, and it is clicked.
+                labelAfter = button.x >= 0.0f ? "CONTINUEMISSION" : Joined(ButtonLabels());
+                stateLineAfter = Joined(Lines(ui::ToU32Color(ui::DangerColor(1.0f)), fonts.dense, 14.0f), "");
+                failuresMet = tavrin::testing::OpeningsFailedSoFar() >= 2;
+                app::testing::PictureInterface(window, kContinuePictures, "session_read_failed.png");
+                tavrin::testing::FailOpeningsUnder(nullptr, 0);
+                if (button.x >= 0.0f) Click(button);
+                stage = 3;
             }
         }
     } road;
-    road.session = home.session;
     app::testing::ScreenFlowRecords records(home.shell, *home.launcher);
     app::ScreenFlowResult chosen{};
     const bool ready = RunLauncherRoad(home.shell, records, road, chosen);
     tavrin::testing::FailOpeningsUnder(nullptr, 0);
-    EXPECT_FALSE(road.gaveUp);
+    EXPECT_FALSE(road.gaveUp) << "at stage " << road.stage << ", the status line's caption " << road.lastCaption;
     EXPECT_NE(road.cardLine.find("Itssavedstatecouldnotbelookedat(Input/outputerror)"), std::string::npos)
         << road.cardLine;
     EXPECT_EQ(road.cardLine.find("cannotbeopened"), std::string::npos) << road.cardLine;
     EXPECT_EQ(road.labelAfter, "CONTINUEMISSION") << "CONTINUE was not offered again";
     EXPECT_NE(road.status.find("Thesavedstatecouldnotberead"), std::string::npos) << road.status;
-    EXPECT_TRUE(road.untouchedMeanwhile);
+    EXPECT_TRUE(road.failuresMet) << "the disk's error never reached the look or the read";
+    EXPECT_NE(road.stateLineAfter.find("Itssavedstatecouldnotbelookedat"), std::string::npos) << road.stateLineAfter;
     EXPECT_EQ(ReadAll(home.session), before) << "the session was written while the disk failed";
     ASSERT_TRUE(ready) << "CONTINUE MISSION did not take the mission up once the disk answered";
     ASSERT_TRUE(records.saved) << "a fresh start in place of the saved state";
-    StartedMission continued(chosen, records.description);
+    StartedMission continued(chosen, records.description, &records.saved);
     EXPECT_NEAR(continued.mission->scene.world.settings.time, home.savedClock, 1e-9);
     EXPECT_EQ(ReadAll(home.session), before);
     EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "a frame would have waited on the disk";
