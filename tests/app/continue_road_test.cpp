@@ -741,5 +741,9 @@ TEST(ContinueRoad, ASessionTheDiskFailsToLookAtIsContinuedOnceItAnswers) {
     StartedMission continued(chosen, records.description, &records.saved);
     EXPECT_NEAR(continued.mission->scene.world.settings.time, home.savedClock, 1e-9);
     EXPECT_EQ(ReadAll(home.session), before);
+    // The session as it was before the road and after it, kept beside the pictures for a look.
+    const std::filesystem::path kept = std::filesystem::path(TAVRIN_BINARY_DIR) / kContinuePictures;
+    std::ofstream(kept / "session_before_disk_failed.json", std::ios::binary | std::ios::trunc) << before;
+    std::ofstream(kept / "session_after_disk_answered.json", std::ios::binary | std::ios::trunc) << ReadAll(home.session);
     EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "a frame would have waited on the disk";
 }
