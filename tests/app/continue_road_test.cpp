@@ -368,11 +368,13 @@ struct SavedEarthOrbitHome {
 };
 
 // RunScreenFlow as RunApplication runs it (the window's mark up), under the launcher's script.
+template <typename Script>
 bool RunScriptedScreenFlow(app::testing::LoopWindow& shell, app::testing::ScreenFlowRecords& records,
-                           ContinueFrames& script, app::ScreenFlowResult& result) {
+                           Script& script, app::ScreenFlowResult& result) {
+    script.window = shell.window;
     bool ready = false;
     {
-        const app::testing::ScriptedFrames<ContinueFrames> scripted(shell, script);
+        const app::testing::ScriptedFrames<Script> scripted(shell, script);
         const platform::OwnCodeOnWindowThread mark;
         ready = app::RunScreenFlow(records.context, result);
     }
@@ -558,20 +560,6 @@ struct ReadTheCardAndContinue : LauncherRoad {
     }
 };
 
-template <typename Road>
-bool RunLauncherRoad(app::testing::LoopWindow& shell, app::testing::ScreenFlowRecords& records, Road& road,
-                     app::ScreenFlowResult& result) {
-    road.window = shell.window;
-    bool ready = false;
-    {
-        const app::testing::ScriptedFrames<Road> scripted(shell, road);
-        const platform::OwnCodeOnWindowThread mark;
-        ready = app::RunScreenFlow(records.context, result);
-    }
-    glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
-    return ready;
-}
-
 // The mission started from what the screen flow built, as the shell starts it.
 struct StartedMission {
     std::unique_ptr<workspace::WorkspaceUiState> ui =
@@ -645,7 +633,7 @@ TEST(ContinueRoad, TheCardShowsTheSavedFlightAndALaterOneLeftUnsavedBesideIt) {
         app::testing::ScreenFlowRecords records(shell, *launcher);
         StartEarthOrbitAfresh road;
         app::ScreenFlowResult chosen{};
-        ASSERT_TRUE(RunLauncherRoad(shell, records, road, chosen)) << "Earth Orbit was not started";
+        ASSERT_TRUE(RunScriptedScreenFlow(shell, records, road, chosen)) << "Earth Orbit was not started";
         EXPECT_FALSE(road.gaveUp);
         EXPECT_FALSE(records.saved) << "a saved state was taken up in place of a fresh start";
         StartedMission fresh(chosen, records.description);
@@ -661,7 +649,7 @@ TEST(ContinueRoad, TheCardShowsTheSavedFlightAndALaterOneLeftUnsavedBesideIt) {
     records.launcherScreen->currentPage = screens::LauncherPage_Recent;
     ReadTheCardAndContinue road;
     app::ScreenFlowResult chosen{};
-    ASSERT_TRUE(RunLauncherRoad(shell, records, road, chosen)) << "CONTINUE MISSION did not open a mission";
+    ASSERT_TRUE(RunScriptedScreenFlow(shell, records, road, chosen)) << "CONTINUE MISSION did not open a mission";
     EXPECT_FALSE(road.gaveUp);
     EXPECT_NE(road.facts.find("2026-12-1804:23UTC"), std::string::npos) << "MISSION START is not the saved flight's:\n"
                                                                            << road.facts;
@@ -725,7 +713,7 @@ TEST(ContinueRoad, ASessionTheDiskFailsToLookAtIsContinuedOnceItAnswers) {
     } road;
     app::testing::ScreenFlowRecords records(home.shell, *home.launcher);
     app::ScreenFlowResult chosen{};
-    const bool ready = RunLauncherRoad(home.shell, records, road, chosen);
+    const bool ready = RunScriptedScreenFlow(home.shell, records, road, chosen);
     tavrin::testing::FailOpeningsUnder(nullptr, 0);
     EXPECT_FALSE(road.gaveUp) << "at stage " << road.stage << ", the status line's caption " << road.lastCaption;
     EXPECT_NE(road.cardLine.find("Itssavedstatecouldnotbelookedat(Input/outputerror)"), std::string::npos)

@@ -696,21 +696,26 @@ TEST_F(LauncherInput, RecentTableOpensAndRemoves) {
     EXPECT_LT(result.templateIndex, templates.size());
 }
 
+// A template entry, newest in `state`, with a saved state of its own in `folder` (made when missing).
+void AddSavedTemplate(LauncherState& state, const std::filesystem::path& folder, const char* key, int64_t time) {
+    std::filesystem::create_directories(folder);
+    const std::string session = (folder / (std::string(key) + ".session.json")).string();
+    tavrin::files::SavedMissionState saved;
+    tavrin::files::InitSavedMissionState(saved);
+    saved.catalogId = key;
+    std::ofstream(session, std::ios::binary) << tavrin::files::BuildSessionText(saved);
+    AddRecentByKey(state, key, time);
+    tavrin::engine::core::CopyTextField(state.entries[0].sessionPath, sizeof state.entries[0].sessionPath,
+                                        session.c_str());
+}
+
 // Before the look at the entries' files has landed (the disk holds it), a row is neither removed as
 // lost nor started afresh by a click: the file of a scenario's row is read, which tells; the click on
 // a mission with a saved state waits for the look and then takes the mission up, the file's read let go
 // (the newest click is the one wanted). Once the look has found a file gone, its row's click removes it.
 TEST_F(LauncherInput, ARowNotLookedAtYetIsNeitherRemovedNorStartedAfresh) {
     const std::filesystem::path folder = home.Path() / "missions";
-    std::filesystem::create_directories(folder);
-    const std::string session = (folder / "earth-moon.session.json").string();
-    tavrin::files::SavedMissionState saved;
-    tavrin::files::InitSavedMissionState(saved);
-    saved.catalogId = "earth-moon";
-    std::ofstream(session, std::ios::binary) << tavrin::files::BuildSessionText(saved);
-    AddRecentByKey(state, "earth-moon", 300);
-    tavrin::engine::core::CopyTextField(state.entries[0].sessionPath, sizeof state.entries[0].sessionPath,
-                                        session.c_str());
+    AddSavedTemplate(state, folder, "earth-moon", 300);
     AddRecentByPath(state, (folder / "lost.json").c_str(), "Lost", "", 1, 200);
     AddRecentByKey(state, "earth-orbit", 100);
     const tavrin::testing::OpeningsLetGoAtEnd letGo;
@@ -745,15 +750,7 @@ TEST_F(LauncherInput, ARowNotLookedAtYetIsNeitherRemovedNorStartedAfresh) {
 // the file; the mission is taken up once the disk answers.
 TEST_F(LauncherInput, TheStatusLineSaysWhatOpensNeverAFileLetGo) {
     const std::filesystem::path folder = home.Path() / "held";
-    std::filesystem::create_directories(folder);
-    const std::string session = (folder / "earth-orbit.session.json").string();
-    tavrin::files::SavedMissionState saved;
-    tavrin::files::InitSavedMissionState(saved);
-    saved.catalogId = "earth-orbit";
-    std::ofstream(session, std::ios::binary) << tavrin::files::BuildSessionText(saved);
-    AddRecentByKey(state, "earth-orbit", 300);
-    tavrin::engine::core::CopyTextField(state.entries[0].sessionPath, sizeof state.entries[0].sessionPath,
-                                        session.c_str());
+    AddSavedTemplate(state, folder, "earth-orbit", 300);
     WaitForRecentFilesLook(state);  // its saved state seen there
     const tavrin::testing::OpeningsLetGoAtEnd letGo;
     tavrin::testing::HoldOpeningsUnder(folder.c_str());
