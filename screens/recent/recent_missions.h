@@ -206,8 +206,8 @@ enum RecentFileLook : int32_t {
 // A look at the path now, in the caller's thread (the refresh makes it beside the frame): asked with
 // stat first, so nothing but a regular file is ever opened (a FIFO would wait for a writer, a device
 // may act on being opened), then whether it opens for reading. Only "no such file" (or a path through
-// something that is no folder) and a file of another kind are NotThere; any other failure of either
-// call is CouldNotTell, with its errno in `error` (0 otherwise).
+// something that is no folder, or a loop of links) and a file of another kind are NotThere; any other
+// failure of either call is CouldNotTell, with its errno in `error` (0 otherwise).
 RecentFileLook LookAtRecentFile(const char* path, int& error);
 RecentFileLook LookedAtRecentFile(const char* path);
 // What the system said of the last look at the path that could not tell ("Input/output error"); empty

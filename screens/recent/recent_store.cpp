@@ -186,8 +186,9 @@ void SetRecentAsLeft(const AsLeftRecord& record) {
 
 // [SECTION] Availability
 
-// Only these say the file is not there: any other failure is of the look, not of the file.
-static bool SaysNothingThere(int error) { return error == ENOENT || error == ENOTDIR; }
+// Only these say nothing that opens is there (no such file, a path through something that is no
+// folder, a loop of links): any other failure is of the look, not of the file.
+static bool SaysNothingThere(int error) { return error == ENOENT || error == ENOTDIR || error == ELOOP; }
 
 RecentFileLook LookAtRecentFile(const char* path, int& error) {
     error = 0;
