@@ -155,8 +155,9 @@ bool RecentListNotYetRead();
 // and "RUN AGAIN" for a template.
 const char* RecentOpenLabel(const RecentMission& entry);
 // What a card says of `entry` in place of its details while that is the news, else empty: the saved
-// mission being opened or checked, its file being checked, or its saved state found gone and what the
-// card's button does instead (`warning` then set).
+// mission being opened or checked, its file being checked, its saved state (or its scenario file) that
+// could not be looked at and why (the button then offered as before), or its saved state found gone
+// and what the card's button does instead (`warning` set for the last two).
 std::string RecentEntryStateLine(const LauncherScreenState& screen, const RecentMission& entry, bool checking,
                                  bool& warning);
 // "BUILD 0.1.1" from "0.1.1-alpha": upper-cased, ended at the first '+' or '-'.

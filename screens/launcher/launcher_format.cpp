@@ -74,17 +74,16 @@ std::string RecentEntryStateLine(const LauncherScreenState& screen, const Recent
     if (stage == ContinueStage_Checking || (checking && entry.sessionPath[0] != '\0' && !RecentSessionLost(entry)))
         return "Checking the saved mission\xE2\x80\xA6";
     if (checking) return "Checking its file\xE2\x80\xA6";
-    // A look that could not tell is said as such: the file may be there whole, and the button tries it.
+    // A look that could not tell is said as such: the file may be there whole, and the card's button,
+    // offered as before, tries it again. Short enough for the Welcome card above its button.
     if (RecentSessionUnknown(entry)) {
         warning = true;
-        return "Its saved state could not be looked at (" + RecentFileLookFailure(entry.sessionPath) +
-               "): CONTINUE MISSION tries it again.";
+        return "Its saved state could not be looked at (" + RecentFileLookFailure(entry.sessionPath) + ").";
     }
     const char* file = RecentSessionLost(entry) || entry.sessionPath[0] == '\0' ? entry.scenarioPath : "";
     if (LookedAtRecentFile(file) == RecentFileLook_CouldNotTell) {
         warning = true;
-        return "Its scenario file could not be looked at (" + RecentFileLookFailure(file) +
-               "): OPEN MISSION tries it again.";
+        return "Its scenario file could not be looked at (" + RecentFileLookFailure(file) + ").";
     }
     if (!RecentSessionLost(entry)) return std::string();
     warning = true;
