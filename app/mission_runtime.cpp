@@ -15,6 +15,7 @@
 #include "engine/scene/event_schedule.h"
 #include "mission/calendar_text.h"
 #include "mission/templates.h"
+#include "screens/recent/recent_missions.h"
 
 namespace tavrin::app {
 
@@ -335,6 +336,8 @@ void SetMissionPaused(MissionRuntime& mission, bool paused) {
 
 void ResetMissionRun(MissionRuntime& mission) {
     ArchiveMissionRun(mission);
+    // Flown again from T+0: no longer the flight a saved state holds, whatever it was taken up from.
+    screens::NoteRecentFlightBegun(false);
     SimulationScene& scene = mission.scene;
     mission.highestClock = 0.0;
     scene.world.settings.time = 0.0;

@@ -52,6 +52,7 @@ static bool RunComposerRoad(ScreenFlowContext& context, const screens::LauncherR
         composed.setup, mission::kCustomScenarioId, draft.scenarioName, composed.realWorldDefaults, composed.note);
     mission::MoveScenarioDescription(*context.description, std::move(draft));
     scene.scenarioTitle = context.description->scenarioName;
+    screens::NoteRecentFlightBegun(false);
     Built(result, std::move(scene));
     return true;
 }
@@ -80,6 +81,7 @@ bool RunScreenFlow(ScreenFlowContext& context, ScreenFlowResult& result) {
                 screens::ShowLauncherNotice(*context.launcherScreen, notice.c_str());
                 continue;
             }
+            screens::NoteRecentFlightBegun(true);
             Built(result, std::move(scene));
             return true;
         }
@@ -87,6 +89,7 @@ bool RunScreenFlow(ScreenFlowContext& context, ScreenFlowResult& result) {
             const auto& templates = mission::ScenarioTemplates();
             const int32_t index = chosen.templateIndex < templates.size() ? static_cast<int32_t>(chosen.templateIndex)
                                                                           : mission::DefaultTemplateIndex();
+            screens::NoteRecentFlightBegun(false);
             Built(result, mission::BuildTemplateMission(index, mission::CurrentUtcDate()));
             return true;
         }

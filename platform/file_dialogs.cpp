@@ -83,11 +83,13 @@ bool RunZenity(const std::vector<std::string>& args, ChildStop* stop, std::strin
     return true;
 }
 
-bool ConfirmReplace(const FileDialogRequest& request, const std::string& path, ChildStop* stop) {
+// `unknown`: the disk did not answer whether the name is taken.
+bool ConfirmReplace(const FileDialogRequest& request, const std::string& path, bool unknown, ChildStop* stop) {
     std::vector<std::string> args = {"zenity", "--question", "--no-markup"};
     if (!request.title.empty()) args.push_back("--title=" + request.title);
     args.push_back("--text=" + fs::path(path).filename().string() +
-                   " already exists.\nDo you want to replace it?");
+                   (unknown ? " could not be looked at: a file of that name may be there.\nDo you want to replace it?"
+                            : " already exists.\nDo you want to replace it?"));
     AddOwnerArguments(request, args);
     std::string ignored;
     return RunZenity(args, stop, ignored);
@@ -175,7 +177,8 @@ FileChooserAnswer RunFileChooser(const FileDialogRequest& request, ChildStop* st
             // question when it exists.
             chosen += "." + request.defaultExtension;
             std::error_code error;
-            if (fs::exists(chosen, error) && !ConfirmReplace(request, chosen, stop)) {
+            // A name the disk could not be asked about may be a file: it is not written over unasked.
+            if ((fs::exists(chosen, error) || error) && !ConfirmReplace(request, chosen, bool(error), stop)) {
                 current.initialFolder = fs::path(chosen).parent_path().string();
                 current.defaultFileName = fs::path(chosen).filename().string();
                 continue;

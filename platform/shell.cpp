@@ -118,7 +118,13 @@ bool OpenWithShell(const fs::path& path, char* message, size_t messageSize, Deta
     SetMessage(message, messageSize, "");
     if (IsOpenableFolder(path)) return OpenWithXdgOpen(path, message, messageSize, opener);
     if (!IsOpenableFile(path)) {
-        SetMessage(message, messageSize, "There is no file at that path.");
+        // A look the disk failed says nothing of the file: it is not said to be gone.
+        std::error_code error;
+        const fs::file_status status = fs::status(path, error);
+        const bool gone = !error || status.type() == fs::file_type::not_found;
+        SetMessage(message, messageSize,
+                   gone ? "There is no file at that path."
+                        : ("The file could not be looked at: " + error.message() + ".").c_str());
         return false;
     }
     if (!IsWrittenKind(path)) {

@@ -155,8 +155,9 @@ bool RecentListNotYetRead();
 // and "RUN AGAIN" for a template.
 const char* RecentOpenLabel(const RecentMission& entry);
 // What a card says of `entry` in place of its details while that is the news, else empty: the saved
-// mission being opened or checked, its file being checked, or its saved state found gone and what the
-// card's button does instead (`warning` then set).
+// mission being opened or checked, its file being checked, its saved state (or its scenario file) that
+// could not be looked at and why (the button then offered as before), or its saved state found gone
+// and what the card's button does instead (`warning` set for the last two).
 std::string RecentEntryStateLine(const LauncherScreenState& screen, const RecentMission& entry, bool checking,
                                  bool& warning);
 // "BUILD 0.1.1" from "0.1.1-alpha": upper-cased, ended at the first '+' or '-'.
@@ -177,11 +178,14 @@ void DrawLauncherPageMenu(void* userData);
 // scenario that cannot be read leaves a notice. An entry with a saved state is taken up only once a
 // look has seen that state there: while the look is on its way the click is held (continueHeld) and
 // taken when it lands, never as a fresh start on a guess; the state seen, the session is read beside
-// the frame (resuming) and the result's resume lands with it. A saved state the look found gone was
-// said on the card, whose button then offered the fresh start this opens.
+// the frame (resuming) and the result's resume lands with it. A look that could not tell (the disk's
+// error, a permission refused) is tried again by that read, which says what it meets: nothing is
+// started in its place. A saved state the look found gone was said on the card, whose button then
+// offered the fresh start this opens. A file or a saved mission still on its way is let go: the
+// newest click is the one wanted.
 void OpenRecentMission(LauncherScreenState& screen, const RecentMission& entry, LauncherResult& result);
 // The frame's part, after its pages are drawn: a held click whose look has landed is taken (the saved
-// state there: its read starts; gone: that is said and nothing opens), and a session read that landed
+// state there, or a look that could not tell: its read starts; gone: that is said and nothing opens), and a session read that landed
 // becomes the result's resume with what was read, or the notice saying why not. True when either
 // landed. A frame that made another choice drops both. Never waits.
 bool TakeRecentMissionOpen(LauncherScreenState& screen, const LauncherState& state, LauncherResult& result);
@@ -210,7 +214,8 @@ bool OpenScenarioDialog(GLFWwindow* window, LauncherScreenState& screen);
 // of the file chosen (StartScenarioOpen or StartTleImport); true when one came this frame.
 bool TakeLauncherChooser(LauncherScreenState& screen);
 // A scenario file for the Composer is read beside the frame, as a large one takes longer than a frame;
-// a request while one is being read is ignored, so only one ever lands.
+// a request while one is being read is ignored, so only one ever lands. A saved mission on its way to
+// be taken up is let go.
 void StartScenarioOpen(LauncherScreenState& screen, const std::string& path);
 // The frame's part, after its pages are drawn: a finished read lands in `result` (the Composer with
 // the draft) or in the notice; true when one landed. A frame that made another choice drops the read.

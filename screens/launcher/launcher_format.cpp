@@ -34,6 +34,9 @@ std::string FormatMissionElapsed(double seconds) {
 }
 
 std::string AsLeftCaption(const RecentMission& entry) {
+    // A flight saved and not yet left (the program ended before it was) is named by its saved time.
+    if (!entry.asLeftValid && entry.sessionPath[0] != '\0' && entry.stateTimeKnown)
+        return "SAVED AT  T+ " + FormatMissionElapsed(entry.stateElapsedSeconds);
     if (!entry.asLeftValid) return "NOT RUN YET";
     if (entry.sessionPath[0] == '\0') return "LEFT UNSAVED AT  T+ " + FormatMissionElapsed(entry.asLeft.elapsedSeconds);
     if (!entry.stateTimeKnown) return "LEFT AT  T+ " + FormatMissionElapsed(entry.asLeft.elapsedSeconds);
@@ -41,12 +44,21 @@ std::string AsLeftCaption(const RecentMission& entry) {
 }
 
 std::string LeftUnsavedSinceCaption(const RecentMission& entry) {
+    // Another flight than the saved one: said as such, its own time, never the saved flight's.
+    if (entry.laterFlightLeft && entry.sessionPath[0] != '\0')
+        return "LATER FLIGHT LEFT UNSAVED AT  T+ " + FormatMissionElapsed(entry.laterFlightElapsedSeconds);
     if (!entry.asLeftValid || entry.sessionPath[0] == '\0' || !entry.stateTimeKnown) return std::string();
     // Told apart as the card shows them, in whole seconds: a leave within the second of the save is
     // the saved state.
     const std::string left = FormatMissionElapsed(entry.asLeft.elapsedSeconds);
     if (left == FormatMissionElapsed(entry.stateElapsedSeconds)) return std::string();
     return "LEFT UNSAVED AT  T+ " + left;
+}
+
+std::string LaterFlightStartCaption(const RecentMission& entry) {
+    if (!entry.laterFlightLeft || !entry.laterFlightDated || entry.sessionPath[0] == '\0') return std::string();
+    const std::string start = JulianDateMinuteText(entry.laterFlightStartJulianDate);
+    return start.empty() ? std::string() : "  STARTED " + start + " UTC";
 }
 
 const char* RecentOpenLabel(const RecentMission& entry) {
@@ -62,6 +74,17 @@ std::string RecentEntryStateLine(const LauncherScreenState& screen, const Recent
     if (stage == ContinueStage_Checking || (checking && entry.sessionPath[0] != '\0' && !RecentSessionLost(entry)))
         return "Checking the saved mission\xE2\x80\xA6";
     if (checking) return "Checking its file\xE2\x80\xA6";
+    // A look that could not tell is said as such: the file may be there whole, and the card's button,
+    // offered as before, tries it again. Short enough for the Welcome card above its button.
+    if (RecentSessionUnknown(entry)) {
+        warning = true;
+        return "Its saved state could not be looked at (" + RecentFileLookFailure(entry.sessionPath) + ").";
+    }
+    const char* file = RecentSessionLost(entry) || entry.sessionPath[0] == '\0' ? entry.scenarioPath : "";
+    if (LookedAtRecentFile(file) == RecentFileLook_CouldNotTell) {
+        warning = true;
+        return "Its scenario file could not be looked at (" + RecentFileLookFailure(file) + ").";
+    }
     if (!RecentSessionLost(entry)) return std::string();
     warning = true;
     return entry.scenarioPath[0] != '\0' ? "Its saved state cannot be opened: OPEN MISSION opens its scenario."

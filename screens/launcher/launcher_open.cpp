@@ -45,7 +45,10 @@ static void StartSessionRead(LauncherScreenState& screen, const RecentMission& e
 
 void OpenRecentMission(LauncherScreenState& screen, const RecentMission& entry, LauncherResult& result) {
     BeginLauncherAction(screen);
-    screen.continueHeld.reset();  // the newest click is the one wanted
+    // The newest click is the one wanted: a click held before it, and a file still on its way, are let go
+    // (the status line then names what is opened now).
+    screen.continueHeld.reset();
+    platform::LeaveRead(screen.opening);
     if (entry.sessionPath[0] != 0) {
         const RecentFileLook look = LookedAtRecentFile(entry.sessionPath);
         if (look == RecentFileLook_NotYet) {
@@ -53,7 +56,9 @@ void OpenRecentMission(LauncherScreenState& screen, const RecentMission& entry, 
             screen.continueHeld = std::make_unique<RecentMission>(entry);
             return;
         }
-        if (look == RecentFileLook_There) {
+        // A look that could not tell is tried again by the read itself, which says what it meets: the
+        // saved state may be whole, and nothing is started in its place.
+        if (look == RecentFileLook_There || look == RecentFileLook_CouldNotTell) {
             StartSessionRead(screen, entry);
             return;
         }
@@ -169,6 +174,7 @@ bool TakeLauncherChooser(LauncherScreenState& screen) {
 void StartScenarioOpen(LauncherScreenState& screen, const std::string& path) {
     if (screen.opening) return;
     BeginLauncherAction(screen);
+    LeaveRecentMissionOpen(screen);  // a saved mission on its way is not taken up in the file's place
     screen.opening = files::StartScenarioRead(path);
 }
 
@@ -208,7 +214,7 @@ static bool TakeHeldContinue(LauncherScreenState& screen, const LauncherState& s
     const RecentFileLook look = LookedAtRecentFile(held.sessionPath);
     if (look == RecentFileLook_NotYet) return false;
     const std::unique_ptr<RecentMission> taken = std::move(screen.continueHeld);
-    if (look == RecentFileLook_There) {
+    if (look == RecentFileLook_There || look == RecentFileLook_CouldNotTell) {
         StartSessionRead(screen, *taken);
         return true;
     }

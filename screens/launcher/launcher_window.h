@@ -68,11 +68,15 @@ std::string FormatMissionElapsed(double seconds);
 // The as-left card's caption: "SAVED AT  T+ " and the time of the saved state CONTINUE resumes,
 // "LEFT UNSAVED AT  T+ " and the as-left time for a mission with no saved state, "LEFT AT  T+ " and the
 // as-left time when the saved state's time was not recorded (an earlier version's entry), "NOT RUN
-// YET" without an as-left record.
+// YET" without an as-left record (but for a saved state of known time: "SAVED AT").
 std::string AsLeftCaption(const RecentMission& entry);
 // Said beside a saved state when the mission was flown on from it and left without saving:
-// "LEFT UNSAVED AT  T+ " and the as-left time; empty when the mission was left where it was saved.
+// "LEFT UNSAVED AT  T+ " and the as-left time; when a later flight than the saved one was left without
+// saving, "LATER FLIGHT LEFT UNSAVED AT  T+ " and its own time; empty when the mission was left where
+// it was saved. A saved state not yet left is named by AsLeftCaption as saved.
 std::string LeftUnsavedSinceCaption(const RecentMission& entry);
+// Under it, a dated later flight's start: "  STARTED %04d-%02d-%02d %02d:%02d UTC"; else empty.
+std::string LaterFlightStartCaption(const RecentMission& entry);
 // OPEN LAST REPORT's tooltip while the entry's report cannot be opened: the report moved (or is no
 // report this program writes), else how to write one.
 std::string LastReportMissingNote(const RecentMission& entry);

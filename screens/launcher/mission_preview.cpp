@@ -56,10 +56,13 @@ void DrawAsLeftCard(const RecentMission& entry, ImVec2 position, ImVec2 size) {
     // The time named first is the one CONTINUE resumes; a later leave without saving is said under it.
     const std::string caption = AsLeftCaption(entry);
     DrawTextAt({position.x + 16, position.y + 14}, caption.c_str(), kGold, GetUiFonts().mono, 12.0f);
-    const std::string since = LeftUnsavedSinceCaption(entry);
-    if (!since.empty())
-        DrawTextAt({position.x + 16, position.y + 14 + ScaledLineHeight(12) + 4}, since.c_str(), kGold,
-                   GetUiFonts().mono, 12.0f);
+    // A later flight left unsaved is of another start: said beside the saved one, with its own.
+    float y = position.y + 14;
+    for (const std::string& line : {LeftUnsavedSinceCaption(entry), LaterFlightStartCaption(entry)}) {
+        if (line.empty()) continue;
+        y += ScaledLineHeight(12) + 4;
+        DrawTextAt({position.x + 16, y}, line.c_str(), kGold, GetUiFonts().mono, 12.0f);
+    }
 }
 
 struct Fact { const char* label; std::string value; };

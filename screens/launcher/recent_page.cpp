@@ -96,14 +96,20 @@ void DrawRecentRow(const RecentMission& entry, int32_t index, bool available, bo
     EllipsizeText(text, RecentTitle(entry).c_str(), columns[1] - columns[0] - 12, fonts.bold, 14.0f);
     const bool opens = available || checking;
     const bool lost = available && RecentSessionLost(entry);
+    // Not looked at: the disk did not answer the look, which says nothing of the file.
+    const bool unknown = available && (RecentSessionUnknown(entry) ||
+                                       ((entry.sessionPath[0] == 0 || RecentSessionLost(entry)) &&
+                                        LookedAtRecentFile(entry.scenarioPath) == RecentFileLook_CouldNotTell));
     DrawTextAt({columns[0], blockTop}, text.c_str(),
                GetKitColor(opens ? KitColor_StrongText : KitColor_DisabledText), fonts.bold, 14.0f);
-    const char* kind = checking ? "Checking\xE2\x80\xA6"
+    const char* kind = checking   ? "Checking\xE2\x80\xA6"
                        : !available ? "File not found"
+                       : RecentSessionUnknown(entry) ? "Saved state could not be looked at"
+                       : unknown    ? "File could not be looked at"
                        : lost       ? "Saved state cannot be opened"
                                     : (entry.scenarioPath[0] ? "Your scenario" : "Built-in template");
     DrawTextAt({columns[0], blockTop + ScaledLineHeight(14)}, kind,
-               opens && !lost ? GetKitColor(KitColor_MutedText) : DangerColor(1.0f), fonts.dense, 12.0f);
+               opens && !lost && !unknown ? GetKitColor(KitColor_MutedText) : DangerColor(1.0f), fonts.dense, 12.0f);
 
     const std::string start = RecentStartDateText(entry);
     const ImVec2 monoSize = TextSize(start.c_str(), fonts.mono, 12.0f);

@@ -67,6 +67,13 @@ bool IsSameRecentMission(const RecentMission& stored, const RecentMission& incom
     return SamePath(stored.scenarioPath, incoming.scenarioPath);
 }
 
+static void CopyLaterFlight(RecentMission& into, const RecentMission& from) {
+    into.laterFlightLeft = from.laterFlightLeft;
+    into.laterFlightDated = from.laterFlightDated;
+    into.laterFlightStartJulianDate = from.laterFlightStartJulianDate;
+    into.laterFlightElapsedSeconds = from.laterFlightElapsedSeconds;
+}
+
 // What `from`, an older copy of the mission of `into`, holds that `into` lacks: its saved state (with
 // the time it holds), its report, where it was left, its name and description.
 static void TakeWhatTheCopyLacks(RecentMission& into, const RecentMission& from) {
@@ -74,6 +81,8 @@ static void TakeWhatTheCopyLacks(RecentMission& into, const RecentMission& from)
         std::memcpy(into.sessionPath, from.sessionPath, sizeof into.sessionPath);
         into.stateTimeKnown = from.stateTimeKnown;
         into.stateElapsedSeconds = from.stateElapsedSeconds;
+        // A later flight said beside a saved state goes with that state.
+        if (!into.laterFlightLeft) CopyLaterFlight(into, from);
     }
     if (into.reportPath[0] == 0 && from.reportPath[0] != 0)
         std::memcpy(into.reportPath, from.reportPath, sizeof into.reportPath);
@@ -124,6 +133,7 @@ void PushRecentMission(LauncherState& state, const RecentMission& entry) {
         incoming.asLeft = stored.asLeft;
         incoming.stateTimeKnown = stored.stateTimeKnown;
         incoming.stateElapsedSeconds = stored.stateElapsedSeconds;
+        CopyLaterFlight(incoming, stored);
         for (int32_t i = match; i > 0; --i) state.entries[i] = state.entries[i - 1];
         state.entries[0] = incoming;
         return;

@@ -67,6 +67,14 @@ struct RecentMission {
     // after its own values, where a reader that does not know them passes them over.
     uint8_t stateTimeKnown;
     double stateElapsedSeconds;
+    // A later flight of the mission than the one its saved state holds (started afresh, or flown again
+    // from T+0) and left without saving: the card shows the saved flight, the one CONTINUE opens, and
+    // says this one beside it. Stored on a "LeftUnsaved=" line of its own, the entry's last, written
+    // only while there is one (an earlier reader loses that line alone).
+    uint8_t laterFlightLeft;
+    uint8_t laterFlightDated;
+    double laterFlightStartJulianDate;  // UTC Julian date (when dated)
+    double laterFlightElapsedSeconds;   // mission time when it was left
 };
 
 // The launcher's record, kept by the entry point for the whole run.
@@ -138,6 +146,11 @@ struct RecentStore {
     bool refreshedOnce;
     double lastRefreshSeconds;                 // interface time of the last availability refresh
     bool continuation;                         // the settings reader is inside an accepted "Mission=" block
+    // The flight being flown is the one entry 0's saved state holds (taken up from it, or saved since);
+    // where a flight that is not was left goes beside the saved one, never in its place.
+    bool flightIsSaved;
+    bool flightLeftKnown;                      // flightLeft: where the flight being flown was last left
+    AsLeftRecord flightLeft;                   // for a save that lands after it (Save & Quit)
 };
 RecentStore& GetRecentStore();
 
@@ -160,14 +173,17 @@ void SetRecentReport(const char* path);
 // The saved state's path and the mission time it holds; a time outside its range (see Numbers) is
 // said in the log and not kept, the path is.
 void SetRecentState(const char* path, double elapsedSeconds);
-// A record holding a number outside its range is said in the log and not kept.
+// A record holding a number outside its range is said in the log and not kept. Where a flight other
+// than the saved state's was left is kept beside the saved one (laterFlightLeft), never in its place.
 void SetRecentAsLeft(const AsLeftRecord& record);
+// A flight begins: taken up from the current entry's saved state, or flown afresh (a start, a mission
+// of the Composer, a run started again from T+0).
+void NoteRecentFlightBegun(bool fromSavedState);
 // The scenario file of the mission being flown, from its current entry; empty when it has none (a
 // built-in template, a new Composer mission not yet saved).
 std::string CurrentRecentScenarioPath();
 
-// Whether the path names a regular file. Asked with stat, never by opening:
-// a FIFO or a device in the list must not hold up the launcher.
+// Whether the path names a regular file that opens for reading (LookAtRecentFile found it There).
 bool RecentFileIsThere(const char* path);
 // Whether an entry's saved session can be taken up (its file is there).
 bool RecentSessionIsThere(const RecentMission& entry);
@@ -181,15 +197,29 @@ bool RecentReportCanOpen(const char* path);
 // that names a file has landed, nothing is known of it: no answer may be given from it (it is neither
 // there nor gone), and an action that depends on it waits for the look.
 enum RecentFileLook : int32_t {
-    RecentFileLook_NotYet = 0,   // no look that names the file has landed
-    RecentFileLook_There,        // a regular file that opens for reading (RecentFileIsThere)
-    RecentFileLook_NotThere,     // nothing there that opens: gone, or not a file that can be read
+    RecentFileLook_NotYet = 0,    // no look that names the file has landed
+    RecentFileLook_There,         // a regular file that opens for reading (RecentFileIsThere)
+    RecentFileLook_NotThere,      // nothing there that opens: gone, or not a file that can be read
+    RecentFileLook_CouldNotTell,  // the look itself failed (the disk's error, a permission refused): the
+                                  // file may be there whole, so it is neither gone nor offered afresh
 };
+// A look at the path now, in the caller's thread (the refresh makes it beside the frame): asked with
+// stat first, so nothing but a regular file is ever opened (a FIFO would wait for a writer, a device
+// may act on being opened), then whether it opens for reading. Only "no such file" (or a path through
+// something that is no folder, or a loop of links) and a file of another kind are NotThere; any other
+// failure of either call is CouldNotTell, with its errno in `error` (0 otherwise).
+RecentFileLook LookAtRecentFile(const char* path, int& error);
 RecentFileLook LookedAtRecentFile(const char* path);
+// What the system said of the last look at the path that could not tell ("Input/output error"); empty
+// when none did.
+std::string RecentFileLookFailure(const char* path);
 // True only once a look saw the file there.
 bool RecentFileSeen(const char* path);
 // The entry has a saved state, and a look found it cannot be opened: the mission can only start afresh.
+// A look that could not tell is no such finding.
 bool RecentSessionLost(const RecentMission& entry);
+// The entry has a saved state and the last look at it could not tell whether it is there.
+bool RecentSessionUnknown(const RecentMission& entry);
 // What the last look saw of a report's file: NotThere also for a path that names no report
 // (RecentReportCanOpen).
 RecentFileLook LookedAtRecentReport(const char* path);
@@ -285,6 +315,8 @@ std::string RecentTitle(const RecentMission& entry);
 std::string RecentSubtitle(const RecentMission& entry);
 // The as-left start date as "%04d-%02d-%02d %02d:%02d" (UTC), or "-".
 std::string RecentStartDateText(const RecentMission& entry);
+// A UTC Julian date as the above; empty when the calendar cannot break it down.
+std::string JulianDateMinuteText(double julianDate);
 // "%d %s %d, %02d:%02d UTC"; empty for a time of 0 or less or one the calendar cannot break down.
 std::string FormatUtcStamp(int64_t unixSeconds);
 // "Today, %02d:%02d", "Yesterday, %02d:%02d" or "%d %s %d" in local time; "-" for no time.

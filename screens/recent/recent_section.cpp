@@ -63,6 +63,15 @@ bool AsLeftNumbersFit(const AsLeftRecord& left, const std::string& where, std::s
     return true;
 }
 
+// The "LeftUnsaved=" line's three numbers, held to the rows of the as-left record's same three.
+static bool LaterFlightNumbersFit(const RecentMission& entry, const std::string& where, std::string& sentence) {
+    const double values[] = {static_cast<double>(entry.laterFlightDated), entry.laterFlightStartJulianDate,
+                             entry.laterFlightElapsedSeconds};
+    for (int32_t i = 0; i < 3; ++i)
+        if (!mission::RecentValueInRange(mission::RecentValue_Dated + i, values[i], where, sentence)) return false;
+    return true;
+}
+
 std::string RecentEntryWhere(const RecentMission& entry) {
     const std::string title = RecentTitle(entry);
     return title.empty() ? std::string("A recent mission") : "The recent mission " + engine::core::QuotedForSentence(title);
@@ -98,6 +107,10 @@ void AppendRecentEntry(const RecentMission& entry, std::string& out) {
         AppendTextLine(out, "Craft=", left.craftNames, sizeof left.craftNames);
         AppendTextLine(out, "From=", left.origin, sizeof left.origin);
     }
+    // Last, so that a reader that does not know the line loses nothing else of the entry.
+    if (entry.laterFlightLeft && LaterFlightNumbersFit(entry, "", refused))
+        AppendFormatted(out, "LeftUnsaved=%d|%.8f|%.3f\n", entry.laterFlightDated ? 1 : 0,
+                        entry.laterFlightStartJulianDate, entry.laterFlightElapsedSeconds);
 }
 
 void AppendRecentSection(const LauncherState& state, const char* typeName, std::string& out) {
@@ -201,6 +214,22 @@ bool ReadAsLeft(std::string_view value, RecentMission& entry, std::string* refus
     return true;
 }
 
+// "LeftUnsaved=<dated>|<start date>|<time left>": nothing is set unless all three read whole and
+// within their rows.
+bool ReadLaterFlight(std::string_view value, RecentMission& entry, std::string* refusal) {
+    std::string_view tokens[3];
+    if (SplitAtBars(value, tokens, 3) != 3) return false;
+    const std::string where = RecentEntryWhere(entry);
+    double numbers[3] = {};
+    for (int32_t i = 0; i < 3; ++i)
+        if (!ReadRecentNumber(tokens[i], mission::RecentValue_Dated + i, where, numbers[i], refusal)) return false;
+    entry.laterFlightLeft = 1;
+    entry.laterFlightDated = numbers[0] != 0;
+    entry.laterFlightStartJulianDate = numbers[1];
+    entry.laterFlightElapsedSeconds = numbers[2];
+    return true;
+}
+
 // Paths are taken only when absolute and whole: the program stores nothing else, a relative one would
 // name a different file from each working folder, and a cut one another file. A field given twice, or
 // a line of no field, is no line of this entry's: another entry's "Mission=" line may be what was lost.
@@ -224,6 +253,8 @@ DetailRead ReadDetailLine(RecentMission& entry, std::string_view line, std::stri
         CopyTextField(f.field, f.size, value);
         return DetailRead_Taken;
     }
+    if (StartsWith(line, "LeftUnsaved=") && !entry.laterFlightLeft)
+        return ReadLaterFlight(line.substr(12), entry, refusal) ? DetailRead_Taken : DetailRead_Refused;
     if (!StartsWith(line, "AsLeft=") || entry.asLeftValid) return DetailRead_Unknown;
     return ReadAsLeft(line.substr(7), entry, refusal) ? DetailRead_Taken : DetailRead_Refused;
 }

@@ -3,6 +3,8 @@
 // the availability refresh, and the settings handler that stores the list.
 #include "screens/recent/recent_missions.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -11,12 +13,13 @@
 #include <utility>
 #include <vector>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "engine/core/regular_file.h"
 #include "engine/core/text_field.h"
-#include "files/whole_file.h"
 #include "mission/composition.h"
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
@@ -139,6 +142,18 @@ void SetRecentState(const char* path, double elapsedSeconds) {
     if (!fits) std::fprintf(stderr, "[Launcher] %s It is not kept with the saved state.\n", sentence.c_str());
     entry->stateTimeKnown = fits ? 1 : 0;
     entry->stateElapsedSeconds = fits ? elapsedSeconds : 0.0;
+    if (g_recentStore.flightIsSaved) return;
+    // The flight flown is now the saved one: the record of an earlier flight no longer tells what
+    // CONTINUE opens, and this one is no longer left unsaved.
+    g_recentStore.flightIsSaved = true;
+    entry->laterFlightLeft = 0;
+    entry->asLeftValid = g_recentStore.flightLeftKnown ? 1 : 0;
+    entry->asLeft = g_recentStore.flightLeftKnown ? g_recentStore.flightLeft : AsLeftRecord{};
+}
+
+void NoteRecentFlightBegun(bool fromSavedState) {
+    g_recentStore.flightIsSaved = fromSavedState;
+    g_recentStore.flightLeftKnown = false;
 }
 
 std::string CurrentRecentScenarioPath() {
@@ -154,19 +169,55 @@ void SetRecentAsLeft(const AsLeftRecord& record) {
         std::fprintf(stderr, "[Launcher] %s Where the mission was left is not kept.\n", sentence.c_str());
         return;
     }
-    entry->asLeftValid = 1;
-    entry->asLeft = record;
+    g_recentStore.flightLeft = record;
+    g_recentStore.flightLeftKnown = true;
+    if (entry->sessionPath[0] != 0 && !g_recentStore.flightIsSaved) {
+        entry->laterFlightLeft = 1;
+        entry->laterFlightDated = record.dated;
+        entry->laterFlightStartJulianDate = record.startJulianDate;
+        entry->laterFlightElapsedSeconds = record.elapsedSeconds;
+    } else {
+        entry->asLeftValid = 1;
+        entry->asLeft = record;
+        entry->laterFlightLeft = 0;
+    }
     MarkRecentSettingsDirty();
 }
 
 // [SECTION] Availability
 
-bool RecentFileIsThere(const char* path) {
-    if (path == nullptr || path[0] == 0) return false;
-    // Asked with stat first, so nothing but a regular file is ever opened (a FIFO would wait for a
-    // writer, a device may act on being opened); then whether it can be read.
+// Only these say nothing that opens is there (no such file, a path through something that is no
+// folder, a loop of links): any other failure is of the look, not of the file.
+static bool SaysNothingThere(int error) { return error == ENOENT || error == ENOTDIR || error == ELOOP; }
+
+RecentFileLook LookAtRecentFile(const char* path, int& error) {
+    error = 0;
+    if (path == nullptr || path[0] == 0) return RecentFileLook_NotThere;
     struct stat info {};
-    return ::stat(path, &info) == 0 && S_ISREG(info.st_mode) && files::RegularFileOpensForReading(path);
+    if (::stat(path, &info) != 0) {
+        error = errno;
+        if (!SaysNothingThere(error)) return RecentFileLook_CouldNotTell;
+        error = 0;
+        return RecentFileLook_NotThere;
+    }
+    if (!S_ISREG(info.st_mode)) return RecentFileLook_NotThere;
+    uint64_t size = 0;
+    engine::core::RegularFileRefusal refusal = engine::core::RegularFileRefusal_None;
+    const int fd = engine::core::OpenRegularFileDescriptor(path, UINT64_MAX, size, refusal);
+    if (fd >= 0) {
+        ::close(fd);
+        return RecentFileLook_There;
+    }
+    if (refusal == engine::core::RegularFileRefusal_Unreadable && !SaysNothingThere(errno)) {
+        error = errno;
+        return RecentFileLook_CouldNotTell;
+    }
+    return RecentFileLook_NotThere;
+}
+
+bool RecentFileIsThere(const char* path) {
+    int error = 0;
+    return LookAtRecentFile(path, error) == RecentFileLook_There;
 }
 
 bool RecentSessionIsThere(const RecentMission& entry) { return RecentFileIsThere(entry.sessionPath); }
@@ -192,8 +243,13 @@ static bool NamesAReport(const char* path) {
 
 bool RecentReportCanOpen(const char* path) { return NamesAReport(path) && RecentFileIsThere(path); }
 
-// Each path a look asked about, and whether it was there.
-using RecentFilesSeen = std::vector<std::pair<std::string, bool>>;
+// Each path a look asked about, what it found, and the errno of a look that could not tell.
+struct SeenFile {
+    std::string path;
+    RecentFileLook look = RecentFileLook_NotYet;
+    int error = 0;
+};
+using RecentFilesSeen = std::vector<SeenFile>;
 
 // The look on its way beside the frame and the last one that landed (window's thread only). At the
 // program's end a look still held by the disk is left to its thread, never waited for.
@@ -230,22 +286,44 @@ static void StartFilesLook(const LauncherState& state) {
     FilesLook().onItsWay = platform::StartReadBesideFrame<RecentFilesSeen>(
         "the recent missions' files", [paths](const std::string&) {
             RecentFilesSeen seen;
-            for (const std::string& path : paths) seen.emplace_back(path, RecentFileIsThere(path.c_str()));
+            for (const std::string& path : paths) {
+                SeenFile file{path};
+                file.look = LookAtRecentFile(path.c_str(), file.error);
+                seen.push_back(std::move(file));
+            }
             return seen;
         });
 }
 
+static const SeenFile* LastLookAt(const char* path) {
+    if (path == nullptr || path[0] == 0) return nullptr;
+    for (const SeenFile& file : FilesLook().seen)
+        if (file.path == path) return &file;
+    return nullptr;
+}
+
 RecentFileLook LookedAtRecentFile(const char* path) {
-    if (path == nullptr || path[0] == 0) return RecentFileLook_NotYet;
-    for (const auto& [seenPath, there] : FilesLook().seen)
-        if (seenPath == path) return there ? RecentFileLook_There : RecentFileLook_NotThere;
-    return RecentFileLook_NotYet;
+    const SeenFile* file = LastLookAt(path);
+    return file != nullptr ? file->look : RecentFileLook_NotYet;
+}
+
+std::string RecentFileLookFailure(const char* path) {
+    const SeenFile* file = LastLookAt(path);
+    if (file == nullptr || file->look != RecentFileLook_CouldNotTell) return std::string();
+    char buffer[128] = "";
+    // The GNU strerror_r returns the text, which may or may not be the buffer.
+    const char* text = strerror_r(file->error, buffer, sizeof buffer);
+    return text != nullptr && text[0] != 0 ? std::string(text) : std::string("an error of the system");
 }
 
 bool RecentFileSeen(const char* path) { return LookedAtRecentFile(path) == RecentFileLook_There; }
 
 bool RecentSessionLost(const RecentMission& entry) {
     return LookedAtRecentFile(entry.sessionPath) == RecentFileLook_NotThere;
+}
+
+bool RecentSessionUnknown(const RecentMission& entry) {
+    return LookedAtRecentFile(entry.sessionPath) == RecentFileLook_CouldNotTell;
 }
 
 RecentFileLook LookedAtRecentReport(const char* path) {
@@ -256,7 +334,9 @@ static void SetAvailability(const LauncherState& state) {
     const size_t templateCount = mission::ScenarioTemplates().size();
     for (int32_t i = 0; i < kMaxRecentMissions; ++i) {
         const RecentMission& entry = state.entries[i];
-        // The saved state decides first: no other road is offered in its place while it is unknown.
+        // The saved state decides first: no other road is offered in its place while it is unknown, nor
+        // while the look at it could not tell (CONTINUE then tries it again: its read says what it meets).
+        // A scenario file whose look could not tell is offered too: its own read says why it does not open.
         RecentFileLook look = RecentFileLook_NotThere;
         if (i < state.entryCount) {
             if (entry.sessionPath[0] != 0) look = LookedAtRecentFile(entry.sessionPath);
@@ -265,7 +345,7 @@ static void SetAvailability(const LauncherState& state) {
             else if (look == RecentFileLook_NotThere && entry.key[0] != 0 && FindTemplatePosition(entry.key) < templateCount)
                 look = RecentFileLook_There;
         }
-        g_recentStore.available[i] = look == RecentFileLook_There;
+        g_recentStore.available[i] = look == RecentFileLook_There || look == RecentFileLook_CouldNotTell;
         g_recentStore.checking[i] = look == RecentFileLook_NotYet;
     }
 }

@@ -51,15 +51,20 @@ std::string RecentSubtitle(const RecentMission& entry) {
     return info && info->description ? info->description : "";
 }
 
-std::string RecentStartDateText(const RecentMission& entry) {
-    if (!entry.asLeftValid || !entry.asLeft.dated) return "-";
+std::string JulianDateMinuteText(double julianDate) {
     const engine::ephemeris::CalendarTime date =
-        engine::ephemeris::JulianDateToCalendar(entry.asLeft.startJulianDate + 0.5 / engine::ephemeris::kSecondsPerDay);
-    if (date.year == 0 && date.month == 0) return "-";  // the calendar could not break the date down
+        engine::ephemeris::JulianDateToCalendar(julianDate + 0.5 / engine::ephemeris::kSecondsPerDay);
+    if (date.year == 0 && date.month == 0) return std::string();  // the calendar could not break the date down
     char text[48];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", date.year, date.month, date.day, date.hour,
                   date.minute);
     return text;
+}
+
+std::string RecentStartDateText(const RecentMission& entry) {
+    if (!entry.asLeftValid || !entry.asLeft.dated) return "-";
+    const std::string text = JulianDateMinuteText(entry.asLeft.startJulianDate);
+    return text.empty() ? "-" : text;
 }
 
 std::string FormatUtcStamp(int64_t unixSeconds) {

@@ -6,6 +6,7 @@
 // as a fresh start in its place, and the session is read beside the frame.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -14,11 +15,13 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "app/as_left.h"
 #include "app/host_operations.h"
 #include "app/mission_runtime.h"
 #include "app/saved_mission.h"
@@ -27,7 +30,9 @@
 #include "files/scenario_file.h"
 #include "files/session_file.h"
 #include "files/session_path.h"
+#include "engine/ephemeris/calendar_time.h"
 #include "mission/catalog.h"
+#include "mission/templates.h"
 #include "platform/folders.h"
 #include "platform/window_thread_mark.h"
 #include "screens/launcher/launcher.h"
@@ -363,11 +368,13 @@ struct SavedEarthOrbitHome {
 };
 
 // RunScreenFlow as RunApplication runs it (the window's mark up), under the launcher's script.
+template <typename Script>
 bool RunScriptedScreenFlow(app::testing::LoopWindow& shell, app::testing::ScreenFlowRecords& records,
-                           ContinueFrames& script, app::ScreenFlowResult& result) {
+                           Script& script, app::ScreenFlowResult& result) {
+    script.window = shell.window;
     bool ready = false;
     {
-        const app::testing::ScriptedFrames<ContinueFrames> scripted(shell, script);
+        const app::testing::ScriptedFrames<Script> scripted(shell, script);
         const platform::OwnCodeOnWindowThread mark;
         ready = app::RunScreenFlow(records.context, result);
     }
@@ -454,5 +461,277 @@ TEST(ContinueRoad, ASessionWhoseOpeningHangsLeavesTheWindowDrawingAndClosing) {
     EXPECT_GE(heldAtEnd, script.heldAtClose) << "the end of the launcher waited on the disk";
     EXPECT_FALSE(records.saved) << "a saved state was taken up";
     EXPECT_EQ(tavrin::app::testing::ReadAll(home.session), before);
+    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "a frame would have waited on the disk";
+}
+
+namespace {
+
+// The launcher's frames at a start, driven as the engineer would: from the moment the look at the
+// recent entries' files has landed (`Looked`), the test's `stage` decides what each frame does; a drawn
+// line is clicked by its centre (the pointer on it, pressed, let go the frame after). A bound no
+// machine outlasts closes the window, so a road never taken fails instead of hanging.
+struct LauncherRoad {
+    GLFWwindow* window = nullptr;
+    int32_t frame = 0;
+    int32_t stage = 0;
+    ImVec2 target{-1.0f, -1.0f};
+    int32_t clickAt = 0;           // the frame the pointer moves onto the target; 0: no click under way
+    bool clicked = false;          // the last click was let go
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    double bound = platform::testing::kHangSeconds;
+    bool gaveUp = false;
+
+    void Click(ImVec2 at) {
+        target = at;
+        clickAt = frame + 1;
+        clicked = false;
+    }
+    void OnFrameStart() {
+        frame += 1;
+        ImGuiIO& io = ImGui::GetIO();
+        if (clickAt > 0 && frame == clickAt) io.AddMousePosEvent(target.x, target.y);
+        if (clickAt > 0 && frame == clickAt + 1) io.AddMouseButtonEvent(0, true);
+        if (clickAt > 0 && frame == clickAt + 2) {
+            io.AddMouseButtonEvent(0, false);
+            clickAt = 0;
+            clicked = true;
+        }
+        if (std::chrono::steady_clock::now() - started >
+            std::chrono::duration<double>(bound)) {
+            gaveUp = true;
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+        }
+    }
+    bool Looked() const { return !screens::GetRecentStore().checking[0] && screens::GetRecentStore().refreshedOnce; }
+};
+
+// The drawn lines of the launcher's pages in `colour`, in `font` at `size` px, each spelled without its
+// blanks: right of the navigation column, whose rows may share a line with a card's button.
+std::vector<tavrin::testing::SpelledLine> Lines(ImU32 colour, ImFont* font, float size) {
+    if (!tavrin::testing::DrawnGlyphsAreCurrent()) return {};
+    return tavrin::testing::SpelledGlyphLines(colour, font, ui::FontScale(font, size), 280.0f);
+}
+
+// The centre of the first drawn line that spells `text`; x < 0 when none does.
+ImVec2 LineNamed(const std::vector<tavrin::testing::SpelledLine>& lines, const std::string& text) {
+    for (const tavrin::testing::SpelledLine& line : lines)
+        if (line.text == text) return {(line.x0 + line.x1) / 2, (line.y0 + line.y1) / 2};
+    return {-1.0f, -1.0f};
+}
+
+// The lines one after another, each ended by `end` ("" for a wrapped sentence read whole).
+std::string Joined(const std::vector<tavrin::testing::SpelledLine>& lines, const char* end = "\n") {
+    std::string joined;
+    for (const tavrin::testing::SpelledLine& line : lines) joined += line.text + end;
+    return joined;
+}
+
+// The primary buttons' labels (bold at 12 px in the kit's primary colours).
+std::vector<tavrin::testing::SpelledLine> ButtonLabels() {
+    return Lines(ui::ToU32Color(ui::ButtonColorsFor(0).text), ui::GetUiFonts().bold, 12.0f);
+}
+
+// A fresh start of Earth Orbit from the Welcome page's featured row, then the launcher left.
+struct StartEarthOrbitAfresh : LauncherRoad {
+    void OnRendered() {
+        if (stage != 0 || !Looked()) return;
+        const ImVec2 row = LineNamed(Lines(ui::ToU32Color(ui::GetKitColor(ui::KitColor_StrongText)),
+                                           ui::GetUiFonts().bold, 12.0f),
+                                     "EarthOrbit");
+        if (row.x < 0.0f) return;
+        Click(row);
+        stage = 1;
+    }
+};
+
+// The Recent Missions page once looked at: the mission's card as drawn, then CONTINUE MISSION clicked.
+struct ReadTheCardAndContinue : LauncherRoad {
+    std::string captions, facts;
+    void OnRendered() {
+        if (stage != 0 || !Looked()) return;
+        const ImVec2 button = LineNamed(ButtonLabels(), "CONTINUEMISSION");
+        if (button.x < 0.0f) return;
+        const ui::UiFontSet& fonts = ui::GetUiFonts();
+        captions = Joined(Lines(ui::ToU32Color(ui::kGold), fonts.mono, 12.0f));
+        facts = Joined(Lines(ui::ToU32Color(ui::GetKitColor(ui::KitColor_StrongText)), fonts.mono, 14.0f));
+        app::testing::PictureInterface(window, kContinuePictures, "card_saved_and_later_flight.png");
+        Click(button);
+        stage = 1;
+    }
+};
+
+// The mission started from what the screen flow built, as the shell starts it.
+struct StartedMission {
+    std::unique_ptr<workspace::WorkspaceUiState> ui =
+        std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+    std::unique_ptr<app::MissionRuntime> mission;
+    // With `saved`, the saved state is put back as the mission's set-up puts it back.
+    StartedMission(app::ScreenFlowResult& chosen, mission::ScenarioDescription& description,
+                   files::SavedMissionHolder* saved = nullptr) {
+        const platform::OwnCodeOnWindowThread mark;
+        mission = app::StartNextMission(chosen.scene, description, *ui);
+        if (saved != nullptr) {
+            EXPECT_TRUE(app::RestoreSavedState(*mission, *saved));
+        }
+    }
+};
+
+// Flown unpaused for `frames` frames of 1/60 s, then left: where it was left is noted as the frame that
+// ends with leaving notes it (Save & Quit and Discard & Quit alike).
+void FlyAndLeave(app::MissionRuntime& mission, int32_t frames) {
+    app::SetMissionPaused(mission, false);
+    for (int32_t i = 0; i < frames; ++i) app::AdvanceMissionFrame(mission, kNoKeys, 1.0 / 60.0 + 1e-9);
+    app::NoteMissionAsLeft(mission, nullptr, 10800.0);
+}
+
+}  // namespace
+
+// Earth Orbit started 2026-12-18 04:23:05 UTC, flown to T+7.1 s, Save & Quit; at the next start it is
+// started afresh (today), flown 5 s and left with Discard & Quit. At the start after, the card shows the
+// saved flight (its start, its saved time), says the later flight left unsaved beside it as such, and
+// CONTINUE MISSION takes up the saved flight, the session never written meanwhile.
+TEST(ContinueRoad, TheCardShowsTheSavedFlightAndALaterOneLeftUnsavedBesideIt) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    app::testing::ScratchHomeLoopWindow loop("tavrin_continue_later_flight", {"XDG_DOCUMENTS_DIR", "TAVRIN_SCENARIO"});
+    app::testing::LoopWindow& shell = loop.shell;
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
+    app::testing::ScriptedPointer pointer(shell.window);
+    pointer.enter(shell.window, GLFW_TRUE);
+    auto launcher = std::make_unique<screens::LauncherState>();
+    screens::InitLauncherState(*launcher);
+    screens::RegisterLauncherSettings(*launcher);
+    struct Unregister { ~Unregister() { screens::UnregisterLauncherSettings(); } } unregister;
+
+    // The saved flight, started from the launcher as a template is (its entry the current one).
+    const engine::ephemeris::CalendarTime savedStart = engine::ephemeris::MakeCalendarTime(2026, 12, 18, 4, 23, 5.0);
+    screens::AddRecentByKey(*launcher, "earth-orbit", screens::CurrentUnixSeconds());
+    screens::GetRecentStore().entryIsCurrent = true;
+    std::string session;
+    {
+        app::testing::NextMission next;
+        engine::scene::SimulationScene scene =
+            mission::BuildTemplateMission(mission::TemplateIndexFromText("earth-orbit"), savedStart);
+        {
+            const platform::OwnCodeOnWindowThread mark;
+            next.flown = app::StartNextMission(scene, next.description, *next.ui);
+        }
+        FlyAndLeave(*next.flown, 426);
+        app::MissionHost host{};
+        host.mission = next.flown.get();
+        std::string message;
+        ASSERT_TRUE(app::SaveMissionWithState(host, nullptr, message)) << message;
+        session = launcher->entries[0].sessionPath;
+    }
+    ASSERT_FALSE(session.empty());
+    const std::string savedBytes = ReadAll(session);
+    ASSERT_NEAR(SessionClock(session), 7.1, 0.05);
+
+    // The next start: Earth Orbit started afresh from the Welcome page, flown 5 s, Discard & Quit.
+    screens::UnregisterLauncherSettings();
+    screens::RegisterLauncherSettings(*launcher);
+    {
+        app::testing::ScreenFlowRecords records(shell, *launcher);
+        StartEarthOrbitAfresh road;
+        app::ScreenFlowResult chosen{};
+        ASSERT_TRUE(RunScriptedScreenFlow(shell, records, road, chosen)) << "Earth Orbit was not started";
+        EXPECT_FALSE(road.gaveUp);
+        EXPECT_FALSE(records.saved) << "a saved state was taken up in place of a fresh start";
+        StartedMission fresh(chosen, records.description);
+        EXPECT_NE(fresh.mission->scene.startDate.hour * 60 + fresh.mission->scene.startDate.minute, 4 * 60 + 23);
+        FlyAndLeave(*fresh.mission, 300);
+    }
+    EXPECT_EQ(ReadAll(session), savedBytes) << "the saved flight was written over";
+
+    // The start after: the card, then CONTINUE MISSION.
+    screens::UnregisterLauncherSettings();
+    screens::RegisterLauncherSettings(*launcher);
+    app::testing::ScreenFlowRecords records(shell, *launcher);
+    records.launcherScreen->currentPage = screens::LauncherPage_Recent;
+    ReadTheCardAndContinue road;
+    app::ScreenFlowResult chosen{};
+    ASSERT_TRUE(RunScriptedScreenFlow(shell, records, road, chosen)) << "CONTINUE MISSION did not open a mission";
+    EXPECT_FALSE(road.gaveUp);
+    EXPECT_NE(road.facts.find("2026-12-1804:23UTC"), std::string::npos) << "MISSION START is not the saved flight's:\n"
+                                                                           << road.facts;
+    EXPECT_NE(road.captions.find("SAVEDATT+00:00:07"), std::string::npos) << road.captions;
+    EXPECT_NE(road.captions.find("LATERFLIGHTLEFTUNSAVEDATT+00:00:05"), std::string::npos) << road.captions;
+    EXPECT_NE(road.captions.find("STARTED2026-"), std::string::npos) << road.captions;
+    EXPECT_EQ(road.captions.find("\nLEFTUNSAVEDAT"), std::string::npos) << "the later flight said as the saved one's:\n"
+                                                                         << road.captions;
+    ASSERT_TRUE(records.saved) << "CONTINUE MISSION did not take up the saved state";
+    StartedMission continued(chosen, records.description, &records.saved);
+    const engine::ephemeris::CalendarTime& start = continued.mission->scene.startDate;
+    EXPECT_EQ(start.hour * 3600 + start.minute * 60 + static_cast<int32_t>(start.second), 4 * 3600 + 23 * 60 + 5)
+        << "CONTINUE opened another flight than the saved one";
+    EXPECT_NEAR(continued.mission->scene.world.settings.time, 7.1, 0.05);
+    EXPECT_EQ(ReadAll(session), savedBytes);
+    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening());
+}
+
+// Earth Orbit saved at T+7.1 s; at the next start every look at and read of its saved state fails with
+// the disk's error (EIO). The card says it could not be looked at and still offers CONTINUE MISSION; a
+// click meanwhile opens nothing and says why; once the disk answers, CONTINUE MISSION takes the mission
+// up at its saved time. The session is never written on the way.
+TEST(ContinueRoad, ASessionTheDiskFailsToLookAtIsContinuedOnceItAnswers) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    SavedEarthOrbitHome home("tavrin_continue_disk_fails");
+    ASSERT_NO_FATAL_FAILURE(home.SetUp());
+    const std::string before = ReadAll(home.session);
+    ASSERT_FALSE(before.empty());
+    const tavrin::testing::OpeningsAnswerAtEnd answer;
+    tavrin::testing::FailOpeningsUnder(home.session.c_str(), EIO);
+
+    struct Road : LauncherRoad {
+        std::string cardLine, labelAfter, status, stateLineAfter, lastCaption;  // as drawn
+        bool failuresMet = false;
+        void OnRendered() {
+            const ui::UiFontSet& fonts = ui::GetUiFonts();
+            const ImVec2 button = LineNamed(ButtonLabels(), "CONTINUEMISSION");
+            if (stage == 0 && Looked() && button.x >= 0.0f) {
+                cardLine = Joined(Lines(ui::ToU32Color(ui::DangerColor(1.0f)), fonts.dense, 14.0f), "");
+                app::testing::PictureInterface(window, kContinuePictures, "session_look_failed.png");
+                Click(button);
+                stage = 1;
+            } else if (stage == 1 && clicked &&
+                       (lastCaption = app::testing::ReadLauncherStatusLine().caption) == "NOTOPENED") {
+                // The read tried and failed: nothing was opened. Said in the frame it landed, whose page was
+                // drawn before it: the page it shows then is drawn by the next.
+                status = app::testing::ReadLauncherStatusLine().text;
+                stage = 2;
+            } else if (stage == 2 && tavrin::testing::DrawnGlyphsAreCurrent()) {
+                // The card offers CONTINUE again (read once the page's new letters are baked); the disk then
+                // answers, and it is clicked.
+                labelAfter = button.x >= 0.0f ? "CONTINUEMISSION" : Joined(ButtonLabels());
+                stateLineAfter = Joined(Lines(ui::ToU32Color(ui::DangerColor(1.0f)), fonts.dense, 14.0f), "");
+                failuresMet = tavrin::testing::OpeningsFailedSoFar() >= 2;
+                app::testing::PictureInterface(window, kContinuePictures, "session_read_failed.png");
+                tavrin::testing::FailOpeningsUnder(nullptr, 0);
+                if (button.x >= 0.0f) Click(button);
+                stage = 3;
+            }
+        }
+    } road;
+    app::testing::ScreenFlowRecords records(home.shell, *home.launcher);
+    app::ScreenFlowResult chosen{};
+    const bool ready = RunScriptedScreenFlow(home.shell, records, road, chosen);
+    tavrin::testing::FailOpeningsUnder(nullptr, 0);
+    EXPECT_FALSE(road.gaveUp) << "at stage " << road.stage << ", the status line's caption " << road.lastCaption;
+    EXPECT_NE(road.cardLine.find("Itssavedstatecouldnotbelookedat(Input/outputerror)"), std::string::npos)
+        << road.cardLine;
+    EXPECT_EQ(road.cardLine.find("cannotbeopened"), std::string::npos) << road.cardLine;
+    EXPECT_EQ(road.labelAfter, "CONTINUEMISSION") << "CONTINUE was not offered again";
+    EXPECT_NE(road.status.find("Thesavedstatecouldnotberead"), std::string::npos) << road.status;
+    EXPECT_TRUE(road.failuresMet) << "the disk's error never reached the look or the read";
+    EXPECT_NE(road.stateLineAfter.find("Itssavedstatecouldnotbelookedat"), std::string::npos) << road.stateLineAfter;
+    EXPECT_EQ(ReadAll(home.session), before) << "the session was written while the disk failed";
+    ASSERT_TRUE(ready) << "CONTINUE MISSION did not take the mission up once the disk answered";
+    ASSERT_TRUE(records.saved) << "a fresh start in place of the saved state";
+    StartedMission continued(chosen, records.description, &records.saved);
+    EXPECT_NEAR(continued.mission->scene.world.settings.time, home.savedClock, 1e-9);
+    EXPECT_EQ(ReadAll(home.session), before);
+    // The session as it was before the road and after it, kept beside the pictures for a look.
+    const std::filesystem::path kept = std::filesystem::path(TAVRIN_BINARY_DIR) / kContinuePictures;
+    std::ofstream(kept / "session_before_disk_failed.json", std::ios::binary | std::ios::trunc) << before;
+    std::ofstream(kept / "session_after_disk_answered.json", std::ios::binary | std::ios::trunc) << ReadAll(home.session);
     EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "a frame would have waited on the disk";
 }

@@ -824,21 +824,26 @@ TEST_F(LauncherInput, ARowSaysWhatItsClickDoes) {
     }
 }
 
-// Before the look at the entries' files has landed (the disk holds it), a row is neither removed as
-// lost nor started afresh by a click: the file of a scenario's row is read, which tells; the click on
-// a mission with a saved state waits for the look and then takes the mission up. Once the look has
-// found a file gone, its row's click removes it.
-TEST_F(LauncherInput, ARowNotLookedAtYetIsNeitherRemovedNorStartedAfresh) {
-    const std::filesystem::path folder = home.Path() / "missions";
+// A template entry, newest in `state`, with a saved state of its own in `folder` (made when missing).
+void AddSavedTemplate(LauncherState& state, const std::filesystem::path& folder, const char* key, int64_t time) {
     std::filesystem::create_directories(folder);
-    const std::string session = (folder / "earth-moon.session.json").string();
+    const std::string session = (folder / (std::string(key) + ".session.json")).string();
     tavrin::files::SavedMissionState saved;
     tavrin::files::InitSavedMissionState(saved);
-    saved.catalogId = "earth-moon";
+    saved.catalogId = key;
     std::ofstream(session, std::ios::binary) << tavrin::files::BuildSessionText(saved);
-    AddRecentByKey(state, "earth-moon", 300);
+    AddRecentByKey(state, key, time);
     tavrin::engine::core::CopyTextField(state.entries[0].sessionPath, sizeof state.entries[0].sessionPath,
                                         session.c_str());
+}
+
+// Before the look at the entries' files has landed (the disk holds it), a row is neither removed as
+// lost nor started afresh by a click: the file of a scenario's row is read, which tells; the click on
+// a mission with a saved state waits for the look and then takes the mission up, the file's read let go
+// (the newest click is the one wanted). Once the look has found a file gone, its row's click removes it.
+TEST_F(LauncherInput, ARowNotLookedAtYetIsNeitherRemovedNorStartedAfresh) {
+    const std::filesystem::path folder = home.Path() / "missions";
+    AddSavedTemplate(state, folder, "earth-moon", 300);
     AddRecentByPath(state, (folder / "lost.json").c_str(), "Lost", "", 1, 200);
     AddRecentByKey(state, "earth-orbit", 100);
     const tavrin::testing::OpeningsLetGoAtEnd letGo;
@@ -852,6 +857,7 @@ TEST_F(LauncherInput, ARowNotLookedAtYetIsNeitherRemovedNorStartedAfresh) {
     EXPECT_FALSE(result.startTemplate) << "the mission started afresh before the look at its saved state landed";
     ASSERT_TRUE(screen.continueHeld);
     EXPECT_STREQ(screen.continueHeld->key, "earth-moon");
+    EXPECT_FALSE(screen.opening) << "the file clicked before stayed on its way beside the mission clicked after it";
 
     tavrin::testing::HoldOpeningsUnder(nullptr);
     {
@@ -861,12 +867,42 @@ TEST_F(LauncherInput, ARowNotLookedAtYetIsNeitherRemovedNorStartedAfresh) {
     EXPECT_TRUE(result.resume);
     ASSERT_TRUE(result.saved);
     EXPECT_EQ(result.saved->state.catalogId, "earth-moon");
-    FrameAfterTheRead();  // the lost file's read says it could not be opened, above the card
-    ASSERT_FALSE(screen.notice.empty());
-    const float notice = tavrin::ui::MeasureWrappedText(screen.notice.c_str(), kWidth - 338.0f,
-                                                        tavrin::ui::GetUiFonts().dense, 14.0f, 1.35f) + 12;
-    Click({700, rowsTop + notice + 26});
+    Frame();
+    EXPECT_EQ(screen.notice, "") << "the file let go still said something";
+    Click({700, rowsTop + 26});
     EXPECT_EQ(state.entryCount, 2) << "the row of a file the look found gone was not removed";
+}
+
+// A scenario file whose read the disk holds, then CONTINUE MISSION clicked on another mission: the file
+// is let go (the newest click is the one wanted), and the status line says what is opened now, never
+// the file; the mission is taken up once the disk answers.
+TEST_F(LauncherInput, TheStatusLineSaysWhatOpensNeverAFileLetGo) {
+    const std::filesystem::path folder = home.Path() / "held";
+    AddSavedTemplate(state, folder, "earth-orbit", 300);
+    WaitForRecentFilesLook(state);  // its saved state seen there
+    const tavrin::testing::OpeningsLetGoAtEnd letGo;
+    tavrin::testing::HoldOpeningsUnder(folder.c_str());
+    StartScenarioOpen(screen, (folder / "hang test.json").string());
+    LinkNoticeGlyphs drawn = ReadLinkNotice([this] { Frame(); });
+    EXPECT_NE(drawn.caption.find("OPENING"), std::string::npos) << drawn.caption;
+    EXPECT_NE(drawn.statusLine.find("hangtest.json"), std::string::npos) << drawn.statusLine;
+
+    OpenRecentMission(screen, state.entries[0], result);  // CONTINUE MISSION, as its click calls it
+    EXPECT_FALSE(screen.opening) << "the file stayed on its way beside the mission clicked after it";
+    ASSERT_TRUE(screen.resuming);
+    drawn = ReadLinkNotice([this] { Frame(); });
+    EXPECT_NE(drawn.caption.find("OPENING"), std::string::npos) << drawn.caption;
+    EXPECT_NE(drawn.statusLine.find("EarthOrbit"), std::string::npos) << drawn.statusLine;
+    EXPECT_EQ(drawn.statusLine.find("hangtest.json"), std::string::npos) << drawn.statusLine;
+
+    tavrin::testing::HoldOpeningsUnder(nullptr);
+    {
+        const tavrin::platform::OwnCodeOnWindowThread mark;  // the frames' part, as they take it
+        FinishRecentMissionOpen(screen, state, result);
+    }
+    EXPECT_TRUE(result.resume);
+    EXPECT_FALSE(result.openComposer);
+    EXPECT_EQ(screen.notice, "");
 }
 
 TEST_F(LauncherInput, RowMenuRemovesAnAvailableEntry) {

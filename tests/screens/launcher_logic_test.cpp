@@ -4,6 +4,7 @@
 // documentation fitting and the globe's view basis.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include "screens/launcher/template_cards.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/window_thread/on_window_thread.h"
+#include "tests/window_thread/window_thread_watch.h"
 
 namespace {
 
@@ -293,6 +295,7 @@ TEST_F(LauncherTest, ContinuingWaitsForTheLookAndDependsOnTheSessionFileOnly) {
         int32_t opens;
         const char* notice;                    // how the notice starts; null: none
         bool toRecent = false;                 // clicked on Welcome, the launcher turns to Recent Missions
+        int diskError = 0;                     // every look and read of the saved state fails with it
     };
     const Case cases[] = {
         {"session there", readable, scenario, true, Opens_Resume, nullptr},
@@ -311,7 +314,13 @@ TEST_F(LauncherTest, ContinuingWaitsForTheLookAndDependsOnTheSessionFileOnly) {
         {"session is a folder", folder, scenario, true, Opens_Composer, nullptr},
         {"session does not read", damaged, scenario, true, Opens_Nothing, "The saved state was written by a different",
          true},
+        // A look the disk failed tells nothing: the read tries it, says what it met, and nothing else opens.
+        {"the disk fails the session's look", readable, scenario, true, Opens_Nothing,
+         "The saved state could not be read.", false, EIO},
+        {"template, the session's look refused, clicked before the look", readable, "", false, Opens_Nothing,
+         "The saved state could not be read.", false, EACCES},
     };
+    const tavrin::testing::OpeningsAnswerAtEnd answer;
     for (const Case& c : cases) {
         RecentMission entry{};
         std::strcpy(entry.sessionPath, c.sessionPath.c_str());
@@ -329,7 +338,11 @@ TEST_F(LauncherTest, ContinuingWaitsForTheLookAndDependsOnTheSessionFileOnly) {
         RegisterLauncherSettings(state);
         InitLauncherScreenState(screen);
         screen.currentPage = LauncherPage_Welcome;  // CONTINUE MISSION, on the Welcome card
+        tavrin::testing::FailOpeningsUnder(c.diskError != 0 ? c.sessionPath.c_str() : nullptr, c.diskError);
         if (c.looked) WaitForRecentFilesLook(state);
+        if (c.diskError != 0 && c.looked) {
+            EXPECT_EQ(RecentOpenLabel(entry), std::string("CONTINUE MISSION")) << c.name;
+        }
 
         LauncherResult result = FreshResult();
         OnWindowThread([&] { OpenRecentMission(screen, entry, result); });
@@ -357,6 +370,7 @@ TEST_F(LauncherTest, ContinuingWaitsForTheLookAndDependsOnTheSessionFileOnly) {
         if (c.toRecent) {
             EXPECT_EQ(screen.currentPage, LauncherPage_Recent) << c.name << ": the card saying why is not shown";
         }
+        tavrin::testing::FailOpeningsUnder(nullptr, 0);
     }
 
     // Clicked before the look, and taken off the list before it landed: nothing is taken up.
@@ -679,9 +693,18 @@ TEST(LauncherText, AsLeftCaptions) {
         double stateSeconds, leftSeconds;
         const char* caption;
         const char* since;
+        double laterSeconds = -1;  // a later flight than the saved one, left unsaved then; -1: none
+        const char* laterStart = "";
     };
     const Case kCases[] = {
         {"never flown", false, "", false, 0, 0, "NOT RUN YET", ""},
+        // The program ended before a saved flight was left: its saved time is known all the same.
+        {"saved, not left yet", false, "/s.session.json", true, 951, 0, "SAVED AT  T+ 00:15:51", ""},
+        // Another flight, started afresh and left without saving: said beside the saved one, with its start.
+        {"saved, a later flight left unsaved", true, "/s.session.json", true, 7.1, 7.1, "SAVED AT  T+ 00:00:07",
+         "LATER FLIGHT LEFT UNSAVED AT  T+ 00:00:05", 5.0, "  STARTED 2026-12-18 04:35 UTC"},
+        {"a later flight left unsaved, no saved state any more", true, "", false, 0, 30,
+         "LEFT UNSAVED AT  T+ 00:00:30", "", 5.0, ""},
         {"left unsaved, no saved state", true, "", false, 0, 76056, "LEFT UNSAVED AT  T+ 21:07:36", ""},
         {"saved and left there", true, "/s.session.json", true, 951, 951.4, "SAVED AT  T+ 00:15:51", ""},
         {"saved, flown on, left unsaved", true, "/s.session.json", true, 951, 76056, "SAVED AT  T+ 00:15:51",
@@ -698,8 +721,13 @@ TEST(LauncherText, AsLeftCaptions) {
         entry.asLeft.elapsedSeconds = c.leftSeconds;
         entry.stateTimeKnown = c.stateTimeKnown ? 1 : 0;
         entry.stateElapsedSeconds = c.stateSeconds;
+        entry.laterFlightLeft = c.laterSeconds >= 0 ? 1 : 0;
+        entry.laterFlightDated = 1;
+        entry.laterFlightStartJulianDate = 2461392.69138889;  // 2026-12-18 04:35:36 UTC
+        entry.laterFlightElapsedSeconds = c.laterSeconds;
         EXPECT_EQ(AsLeftCaption(entry), c.caption) << c.name;
         EXPECT_EQ(LeftUnsavedSinceCaption(entry), c.since) << c.name;
+        EXPECT_EQ(LaterFlightStartCaption(entry), c.laterStart) << c.name;
     }
 }
 

@@ -3,6 +3,7 @@
 // updaters' guards and the texts shown for an entry.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -917,6 +918,151 @@ TEST(RecentText, SearchMatch) {
                           {"Orb", "orbit", false},       {"Earth Orbit", "moon", false}, {"", "", true},
                           {"caf\xC3\xA9", "CAF\xC3\xA9", true}};
     for (const Case& c : cases) EXPECT_EQ(ContainsIgnoringCase(c.text, c.query), c.match) << c.text << "/" << c.query;
+}
+
+// A record of a flight of Earth Orbit, started `start` (a Julian date) and left at `left` seconds.
+AsLeftRecord FlightLeft(double start, double left) {
+    AsLeftRecord record = SampleAsLeft();
+    record.startJulianDate = start;
+    record.elapsedSeconds = left;
+    return record;
+}
+
+// Earth Orbit flown and saved, then flown afresh and left without saving: the entry keeps the saved
+// flight (the one CONTINUE opens) and says the later one beside it, in the file too, on a line of its
+// own that only such an entry has. Once a later flight is saved it is the saved one; a flight taken
+// up from the saved state and flown on stays the saved state's, as do its leaves.
+TEST_F(RecentStoreTest, ALaterFlightLeftUnsavedIsKeptBesideTheSavedOne) {
+    LauncherState state = Fresh();
+    RegisterLauncherSettings(state);
+    AddRecentByKey(state, "earth-orbit", 1700000000);
+    GetRecentStore().entryIsCurrent = true;
+    const double savedStart = 2461392.68269676;  // 2026-12-18 04:23:05 UTC
+    const double laterStart = 2461392.69139;     // 2026-12-18 04:35:36 UTC
+    // Save & Quit: where it was left is noted as the leave begins, the save lands after it.
+    NoteRecentFlightBegun(false);
+    SetRecentAsLeft(FlightLeft(savedStart, 7.1));
+    SetRecentState("/home/e/earth-orbit.session.json", 7.1);
+
+    NoteRecentFlightBegun(false);  // started afresh at the next start, flown 5 s, Discard & Quit
+    SetRecentAsLeft(FlightLeft(laterStart, 5.0));
+    const RecentMission& entry = state.entries[0];
+    EXPECT_EQ(entry.asLeft.startJulianDate, savedStart) << "the later flight replaced the saved one";
+    EXPECT_EQ(entry.asLeft.elapsedSeconds, 7.1);
+    EXPECT_EQ(RecentStartDateText(entry), "2026-12-18 04:23");
+    ASSERT_EQ(entry.laterFlightLeft, 1);
+    EXPECT_EQ(entry.laterFlightStartJulianDate, laterStart);
+    EXPECT_EQ(entry.laterFlightElapsedSeconds, 5.0);
+
+    std::string text;
+    AppendRecentSection(state, "TavrinLauncher", text);
+    const std::string later = "LeftUnsaved=1|2461392.69139000|5.000\n";
+    EXPECT_EQ(text.size() - text.find(later), later.size() + 1) << "not the entry's last line:\n" << text;
+    const LauncherState back = ReadSection(text);
+    ASSERT_EQ(back.entryCount, 1);
+    EXPECT_EQ(back.entries[0].laterFlightLeft, 1);
+    EXPECT_EQ(back.entries[0].asLeft.startJulianDate, 2461392.68269676);
+    std::string again;
+    AppendRecentSection(back, "TavrinLauncher", again);
+    EXPECT_EQ(again, text);
+    // Given twice, the line is refused as any field given twice is; out of its range, refused by name.
+    std::string twice = text;
+    twice.insert(twice.find(later) + later.size(), later);
+    bool continuation = false;
+    LauncherState read = Fresh();
+    int32_t refused = 0;
+    std::istringstream lines(twice.substr(twice.find('\n') + 1));
+    OpenRecentSection(read, continuation, "Recent");
+    for (std::string line; std::getline(lines, line);)
+        if (!ReadRecentLine(read, continuation, line.c_str())) refused += 1;
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(read.entries[0].laterFlightElapsedSeconds, 5.0);
+    std::string sentence;
+    std::string negative = text;
+    negative.replace(negative.find(later), later.size(), "LeftUnsaved=1|2461392.69139000|-5.000\n");
+    int32_t leftOut = 0;
+    LauncherState refusedRead;
+    ReadRecentFromSettingsText(negative, refusedRead, leftOut, &sentence);
+    EXPECT_EQ(leftOut, 1);
+    EXPECT_EQ(refusedRead.entries[0].laterFlightLeft, 0);
+    EXPECT_NE(sentence.find("\"elapsed time\" is -5"), std::string::npos) << sentence;
+
+    // The later flight saved after all (its leave noted, then its save landed): it is the saved one.
+    SetRecentState("/home/e/earth-orbit.session.json", 5.0);
+    EXPECT_EQ(entry.laterFlightLeft, 0);
+    EXPECT_EQ(entry.asLeft.startJulianDate, laterStart);
+    text.clear();
+    AppendRecentSection(state, "TavrinLauncher", text);
+    EXPECT_EQ(text.find("LeftUnsaved="), std::string::npos) << "a line written with nothing to say:\n" << text;
+
+    // Taken up and flown on, left without saving: the same flight, where it was left.
+    NoteRecentFlightBegun(true);
+    SetRecentAsLeft(FlightLeft(laterStart, 900.0));
+    EXPECT_EQ(entry.laterFlightLeft, 0);
+    EXPECT_EQ(entry.asLeft.elapsedSeconds, 900.0);
+    EXPECT_EQ(entry.stateElapsedSeconds, 5.0);
+    // Flown again from T+0 (RESTART) and left: a later flight than the saved one.
+    NoteRecentFlightBegun(false);
+    SetRecentAsLeft(FlightLeft(laterStart, 20.0));
+    EXPECT_EQ(entry.asLeft.elapsedSeconds, 900.0);
+    EXPECT_EQ(entry.laterFlightLeft, 1);
+    EXPECT_EQ(entry.laterFlightElapsedSeconds, 20.0);
+    // A save of a fresh flight with no leave noted yet: no record of an earlier flight is shown for it.
+    NoteRecentFlightBegun(false);
+    SetRecentState("/home/e/earth-orbit.session.json", 3.0);
+    EXPECT_EQ(entry.asLeftValid, 0);
+    EXPECT_EQ(entry.laterFlightLeft, 0);
+}
+
+// A look the disk fails (EIO, EACCES) tells nothing of the file: it is neither there nor gone. An entry
+// whose saved state could not be looked at is still offered (CONTINUE tries it again), never as lost;
+// so is a scenario file whose look failed (its read says why). A file really gone stays gone.
+TEST_F(RecentStoreTest, ALookTheDiskFailsIsNeitherThereNorGone) {
+    const std::filesystem::path folder = FreshFolder("failing");
+    const std::string session = (folder / "earth-orbit.session.json").string();
+    const std::string scenario = (folder / "relay.json").string();
+    std::ofstream(session) << "{}";
+    std::ofstream(scenario) << "{}";
+    const std::string gone = (home.Path() / "gone.session.json").string();
+    LauncherState state = Fresh();
+    AddRecentByKey(state, "moon-transfer", 1);
+    std::strcpy(state.entries[0].sessionPath, gone.c_str());
+    AddRecentByPath(state, scenario.c_str(), "Relay", "", 1, 2);
+    AddRecentByKey(state, "earth-orbit", 3);
+    std::strcpy(state.entries[0].sessionPath, session.c_str());
+    struct Case { const char* name; int error; const char* said; };
+    const Case kCases[] = {
+        {"the disk's error", EIO, "Input/output error"},
+        {"a permission refused", EACCES, "Permission denied"},
+    };
+    const tavrin::testing::OpeningsAnswerAtEnd answer;
+    for (const Case& c : kCases) {
+        tavrin::testing::FailOpeningsUnder(folder.c_str(), c.error);
+        int error = 0;
+        EXPECT_EQ(LookAtRecentFile(session.c_str(), error), RecentFileLook_CouldNotTell) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_FALSE(RecentFileIsThere(session.c_str())) << c.name;
+        WaitForRecentFilesLook(state);
+        EXPECT_GE(tavrin::testing::OpeningsFailedSoFar(), 2) << c.name;
+        EXPECT_EQ(LookedAtRecentFile(session.c_str()), RecentFileLook_CouldNotTell) << c.name;
+        EXPECT_TRUE(RecentSessionUnknown(state.entries[0])) << c.name;
+        EXPECT_FALSE(RecentSessionLost(state.entries[0])) << c.name << ": said lost, to be started afresh";
+        EXPECT_TRUE(GetRecentStore().available[0]) << c.name;
+        EXPECT_EQ(RecentFileLookFailure(session.c_str()), c.said) << c.name;
+        EXPECT_TRUE(GetRecentStore().available[1]) << c.name << ": a scenario file not looked at was offered as gone";
+        EXPECT_EQ(LookedAtRecentFile(gone.c_str()), RecentFileLook_NotThere) << c.name;
+        EXPECT_TRUE(RecentSessionLost(state.entries[2])) << c.name;
+        EXPECT_EQ(RecentFileLookFailure(gone.c_str()), "") << c.name;
+    }
+    // The disk answers again: the next look sees the files there.
+    tavrin::testing::FailOpeningsUnder(nullptr, 0);
+    WaitForRecentFilesLook(state);
+    EXPECT_EQ(LookedAtRecentFile(session.c_str()), RecentFileLook_There);
+    EXPECT_FALSE(RecentSessionUnknown(state.entries[0]));
+    EXPECT_EQ(RecentFileLookFailure(session.c_str()), "");
+    int error = 0;
+    EXPECT_EQ(LookAtRecentFile(gone.c_str(), error), RecentFileLook_NotThere);
+    EXPECT_EQ(error, 0);
 }
 
 }  // namespace

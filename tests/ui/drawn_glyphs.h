@@ -139,13 +139,15 @@ struct SpelledLine {
 // The lines the frame's glyphs of `colour` in `font` (at `bakedSize`) form where they lie, top to
 // bottom, each spelled left to right, whatever order they were drawn in: glyphs whose bottoms lie within
 // a few pixels (descenders) of a line's first one belong to it. Glyphs drawn over one another come out
-// as one line of mixed letters, never as two clean ones.
-inline std::vector<SpelledLine> SpelledGlyphLines(ImU32 colour, ImFont* font, float bakedSize) {
+// as one line of mixed letters, never as two clean ones. Only glyphs from `fromX` rightwards are read
+// (a column beside them may hold words of the same colour on the same line).
+inline std::vector<SpelledLine> SpelledGlyphLines(ImU32 colour, ImFont* font, float bakedSize,
+                                                  float fromX = -1e30f) {
     const std::map<std::pair<float, float>, char> byPicture = LettersByPicture(font, bakedSize);
     std::vector<std::pair<DrawnGlyph, char>> glyphs;
     for (const DrawnGlyph& glyph : DrawnGlyphs()) {
         const auto found = byPicture.find({glyph.uv0.x, glyph.uv0.y});
-        if (glyph.colour == colour && !glyph.stale && found != byPicture.end())
+        if (glyph.colour == colour && !glyph.stale && found != byPicture.end() && glyph.x0 >= fromX)
             glyphs.emplace_back(glyph, found->second);
     }
     std::stable_sort(glyphs.begin(), glyphs.end(), [](const auto& a, const auto& b) { return a.first.y1 < b.first.y1; });

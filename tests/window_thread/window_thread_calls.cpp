@@ -6,6 +6,7 @@
 // stream that may lead into the engineer's folders.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -25,6 +26,7 @@ using tavrin::testing::CheckFdCall;
 using tavrin::testing::CheckPathCall;
 using tavrin::testing::NoteFdClosed;
 using tavrin::testing::NoteFdOpened;
+using tavrin::testing::OpeningFailure;
 using tavrin::testing::WaitWhileOpeningHeld;
 
 namespace {
@@ -64,6 +66,10 @@ int open(const char* path, int flags, ...) {
     va_end(arguments);
     TAVRIN_NEXT(open, int (*)(const char*, int, ...));
     WaitWhileOpeningHeld(AT_FDCWD, path);
+    if (const int failed = OpeningFailure(AT_FDCWD, path)) {
+        errno = failed;
+        return -1;
+    }
     const bool engineers = CheckPathCall("open", AT_FDCWD, path);
     return Opened(next(path, flags, mode), engineers);
 }
@@ -74,6 +80,10 @@ int open64(const char* path, int flags, ...) {
     va_end(arguments);
     TAVRIN_NEXT(open64, int (*)(const char*, int, ...));
     WaitWhileOpeningHeld(AT_FDCWD, path);
+    if (const int failed = OpeningFailure(AT_FDCWD, path)) {
+        errno = failed;
+        return -1;
+    }
     const bool engineers = CheckPathCall("open", AT_FDCWD, path);
     return Opened(next(path, flags, mode), engineers);
 }
@@ -84,6 +94,10 @@ int openat(int dirFd, const char* path, int flags, ...) {
     va_end(arguments);
     TAVRIN_NEXT(openat, int (*)(int, const char*, int, ...));
     WaitWhileOpeningHeld(dirFd, path);
+    if (const int failed = OpeningFailure(dirFd, path)) {
+        errno = failed;
+        return -1;
+    }
     const bool engineers = CheckPathCall("openat", dirFd, path);
     return Opened(next(dirFd, path, flags, mode), engineers);
 }
@@ -94,6 +108,10 @@ int openat64(int dirFd, const char* path, int flags, ...) {
     va_end(arguments);
     TAVRIN_NEXT(openat64, int (*)(int, const char*, int, ...));
     WaitWhileOpeningHeld(dirFd, path);
+    if (const int failed = OpeningFailure(dirFd, path)) {
+        errno = failed;
+        return -1;
+    }
     const bool engineers = CheckPathCall("openat", dirFd, path);
     return Opened(next(dirFd, path, flags, mode), engineers);
 }
@@ -101,12 +119,20 @@ int openat64(int dirFd, const char* path, int flags, ...) {
 int __open_2(const char* path, int flags) {
     TAVRIN_NEXT(__open_2, int (*)(const char*, int));
     WaitWhileOpeningHeld(AT_FDCWD, path);
+    if (const int failed = OpeningFailure(AT_FDCWD, path)) {
+        errno = failed;
+        return -1;
+    }
     const bool engineers = CheckPathCall("open", AT_FDCWD, path);
     return Opened(next(path, flags), engineers);
 }
 int __open64_2(const char* path, int flags) {
     TAVRIN_NEXT(__open64_2, int (*)(const char*, int));
     WaitWhileOpeningHeld(AT_FDCWD, path);
+    if (const int failed = OpeningFailure(AT_FDCWD, path)) {
+        errno = failed;
+        return -1;
+    }
     const bool engineers = CheckPathCall("open", AT_FDCWD, path);
     return Opened(next(path, flags), engineers);
 }
@@ -125,12 +151,20 @@ int creat64(const char* path, mode_t mode) {
 FILE* fopen(const char* path, const char* mode) {
     TAVRIN_NEXT(fopen, FILE* (*)(const char*, const char*));
     WaitWhileOpeningHeld(AT_FDCWD, path);
+    if (const int failed = OpeningFailure(AT_FDCWD, path)) {
+        errno = failed;
+        return nullptr;
+    }
     const bool engineers = CheckPathCall("fopen", AT_FDCWD, path);
     return OpenedStream(next(path, mode), engineers);
 }
 FILE* fopen64(const char* path, const char* mode) {
     TAVRIN_NEXT(fopen64, FILE* (*)(const char*, const char*));
     WaitWhileOpeningHeld(AT_FDCWD, path);
+    if (const int failed = OpeningFailure(AT_FDCWD, path)) {
+        errno = failed;
+        return nullptr;
+    }
     const bool engineers = CheckPathCall("fopen", AT_FDCWD, path);
     return OpenedStream(next(path, mode), engineers);
 }
@@ -149,6 +183,10 @@ FILE* freopen64(const char* path, const char* mode, FILE* stream) {
 DIR* opendir(const char* path) {
     TAVRIN_NEXT(opendir, DIR* (*)(const char*));
     WaitWhileOpeningHeld(AT_FDCWD, path);
+    if (const int failed = OpeningFailure(AT_FDCWD, path)) {
+        errno = failed;
+        return nullptr;
+    }
     const bool engineers = CheckPathCall("opendir", AT_FDCWD, path);
     DIR* folder = next(path);
     if (folder != nullptr) NoteFdOpened(::dirfd(folder), engineers);
@@ -195,6 +233,10 @@ int closedir(DIR* folder) {
     int name parameters {                                     \
         TAVRIN_NEXT(name, type);                              \
         WaitWhileOpeningHeld(AT_FDCWD, path);                 \
+        if (const int failed = OpeningFailure(AT_FDCWD, path)) { \
+            errno = failed;                                   \
+            return -1;                                        \
+        }                                                     \
         CheckPathCall(shown, AT_FDCWD, path);                 \
         return next(__VA_ARGS__);                             \
     }
@@ -202,6 +244,10 @@ int closedir(DIR* folder) {
     int name parameters {                                   \
         TAVRIN_NEXT(name, type);                            \
         WaitWhileOpeningHeld(dirFd, path);                  \
+        if (const int failed = OpeningFailure(dirFd, path)) { \
+            errno = failed;                                 \
+            return -1;                                      \
+        }                                                   \
         CheckPathCall(shown, dirFd, path);                  \
         return next(__VA_ARGS__);                           \
     }
@@ -426,6 +472,10 @@ __attribute__((no_sanitize("address"))) long syscall(long number, ...) {
         case SYS_openat:
         case SYS_openat2: {
             WaitWhileOpeningHeld(dirFd, path);
+            if (const int failed = OpeningFailure(dirFd, path)) {
+                errno = failed;
+                return -1;
+            }
             const bool engineers =
                 CheckPathCall(number == SYS_openat ? "syscall(SYS_openat)" : "syscall(SYS_openat2)", dirFd, path);
             const long fd = call();
@@ -435,11 +485,19 @@ __attribute__((no_sanitize("address"))) long syscall(long number, ...) {
         case SYS_faccessat:
         case SYS_faccessat2:
             WaitWhileOpeningHeld(dirFd, path);
+            if (const int failed = OpeningFailure(dirFd, path)) {
+                errno = failed;
+                return -1;
+            }
             CheckPathCall(number == SYS_faccessat ? "syscall(SYS_faccessat)" : "syscall(SYS_faccessat2)", dirFd, path);
             return call();
         case SYS_newfstatat:
         case SYS_statx:
             WaitWhileOpeningHeld(dirFd, path);
+            if (const int failed = OpeningFailure(dirFd, path)) {
+                errno = failed;
+                return -1;
+            }
             CheckPathCall(number == SYS_statx ? "syscall(SYS_statx)" : "syscall(SYS_newfstatat)", dirFd, path);
             return call();
         default:

@@ -385,6 +385,46 @@ void WaitWhileOpeningHeld(int dirFd, const char* path) {
     g_insideWatch = false;
 }
 
+namespace {
+
+struct OpeningFailing {
+    std::mutex lock;
+    char folder[kPathBytes] = {};  // empty: nothing fails
+    int error = 0;
+    std::atomic<int> failed{0};
+};
+OpeningFailing g_openingFailing;
+std::atomic<bool> g_anyOpeningFailing{false};  // read first, so that a sound disk costs one load
+
+}  // namespace
+
+void FailOpeningsUnder(const char* folder, int error) {
+    std::lock_guard<std::mutex> hold(g_openingFailing.lock);
+    std::snprintf(g_openingFailing.folder, sizeof g_openingFailing.folder, "%s", folder ? folder : "");
+    if (folder != nullptr && folder[0] == '/') ResolveDots(g_openingFailing.folder);
+    g_openingFailing.error = folder != nullptr ? error : 0;
+    if (folder != nullptr) g_openingFailing.failed = 0;
+    g_anyOpeningFailing = folder != nullptr && error != 0;
+}
+
+int OpeningsFailedSoFar() { return g_openingFailing.failed.load(); }
+
+int OpeningFailure(int dirFd, const char* path) {
+    if (!g_anyOpeningFailing.load() || g_insideWatch || path == nullptr) return 0;
+    g_insideWatch = true;
+    int error = 0;
+    char absolute[kPathBytes];
+    if (AbsolutePath(dirFd, path, absolute, sizeof absolute)) {
+        std::lock_guard<std::mutex> hold(g_openingFailing.lock);
+        if (g_openingFailing.folder[0] != '\0' && IsUnder(absolute, g_openingFailing.folder)) {
+            error = g_openingFailing.error;
+            g_openingFailing.failed += 1;
+        }
+    }
+    g_insideWatch = false;
+    return error;
+}
+
 void NoteFdOpened(int fd, bool inEngineerFolders) {
     if (fd >= 0 && fd < kMaxWatchedFd) g_watchedFds[fd].store(inEngineerFolders ? 1 : 0, std::memory_order_relaxed);
 }

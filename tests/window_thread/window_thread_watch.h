@@ -45,6 +45,20 @@ bool WindowThreadMetHeldOpening();
 // Called by each path call before it is made.
 void WaitWhileOpeningHeld(int dirFd, const char* path);
 
+// A disk that answers with an error, for the road tests: from FailOpeningsUnder(folder, error) on, every
+// opening, look and change (open, fopen, opendir, stat, access, mkdir, unlink...; not a rename or a link)
+// of a path under `folder` fails at once with `error` (EIO: the disk's error; EACCES: a permission
+// refused), on any thread, until FailOpeningsUnder(nullptr, 0). Nothing on the disk changes.
+void FailOpeningsUnder(const char* folder, int error);
+// The disk answers again as the scope ends, whatever way the test ends.
+struct OpeningsAnswerAtEnd {
+    ~OpeningsAnswerAtEnd() { FailOpeningsUnder(nullptr, 0); }
+};
+// How many calls were failed since the last FailOpeningsUnder that named a folder.
+int OpeningsFailedSoFar();
+// Called by each opening and look before it is made: the errno it fails with, 0 when it is made.
+int OpeningFailure(int dirFd, const char* path);
+
 // What the program's code that made a watched call is, as the report names it: the source file and
 // line and the function of each frame (innermost first), the first sixteen of the program's.
 struct CallOrigin {
