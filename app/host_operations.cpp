@@ -24,9 +24,21 @@ void HostSetPaused(MissionHost& host, bool paused) { SetMissionPaused(*host.miss
 
 void HostSetTimeWarp(MissionHost& host, double warp) { host.mission->ticks.timeWarp = ClampTimeWarp(warp); }
 
-void HostResetRun(MissionHost& host) { ResetMissionRun(*host.mission); }
+// A chooser up was asked for the flight as it stood: its file would hold the flight started again, so
+// it is closed, and that said.
+static void CloseChooserOnRestart(MissionHost& host) {
+    if (!platform::FileChooserUp(host.chooser)) return;
+    platform::CancelFileChooser(host.chooser, "The chooser for " + engine::core::QuotedForSentence(host.chooser.title) +
+                                                  " was closed: the mission was restarted.");
+}
+
+void HostResetRun(MissionHost& host) {
+    CloseChooserOnRestart(host);
+    ResetMissionRun(*host.mission);
+}
 
 bool HostRerun(MissionHost& host) {
+    CloseChooserOnRestart(host);
     ResetMissionRun(*host.mission);
     SetMissionPaused(*host.mission, false);
     return true;
@@ -63,6 +75,7 @@ bool ReplayRun(MissionHost& host, int32_t runIndex, std::string& message, const 
     }
     mission.description->missionSequence = version->steps;
     engine::scene::BuildEventSchedule(mission.description->missionSequence, mission.schedule, mission.statuses);
+    CloseChooserOnRestart(host);
     ResetMissionRun(mission);
     files::EnsureSequenceVersion(runs, mission.description->missionSequence);
     runs.currentRun.version = runs.currentVersion;

@@ -209,11 +209,11 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         // and the camera take at most a quarter second of it.
         const double wallDt = now - previous;
         const double frameDt = std::min(kFrameDtCapSeconds, wallDt);
+        // While a file chooser is up the workspace is covered: no key acts, and the flight goes on as the
+        // engineer left it. Covered as the frame begins: the Esc that cancels the chooser there is the cover's.
+        const bool covered = platform::FileChooserUp(host.chooser);
         ui::BeginUiFrame(&host.chooser);
         const bool wantsKeyboard = ImGui::GetIO().WantCaptureKeyboard;
-        // While a file chooser is up the workspace is covered: no key acts, and the flight goes on as the
-        // engineer left it.
-        const bool covered = platform::FileChooserUp(host.chooser);
         if (devRouteDue && !ui::SettingsFileBeingRead()) {
             devRouteDue = false;
             ApplyDevMissionRoute(mission, host);
@@ -324,6 +324,8 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         previous = now;
         if (!stillLeaving && FrameLoopShouldEnd(prompt, shouldClose)) {
             const bool quitting = DecideAfterMission(PromptOf(ui, leave, quit), shouldClose) == AfterMission_Quit;
+            // A chooser still up was asked for the mission being left: its answer would land nowhere.
+            platform::EndFileChooser(host.chooser);
             BeginLeavingMission(mission, leavingRuns, quitting,
                                 std::chrono::duration<double>(std::chrono::steady_clock::now() - frameBeforeStarted).count());
             // A close request that ended the loop is carried out by this leave: it stands no longer.

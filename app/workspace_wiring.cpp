@@ -59,6 +59,8 @@ bool TakeChosenFile(MissionHost& host, workspace::ActionTargets& targets, const 
     int32_t kind = 0;
     if (!platform::TakeFileChooserAnswer(host.chooser, chosen, kind)) return false;
     if (chosen.chosen) workspace::ActOnChosenFile(targets, callbacks, kind, chosen.path);
+    else if (!chosen.dropped.empty() && host.mission->ui != nullptr)
+        workspace::SetExportOutcome(*host.mission->ui, workspace::StatusKind_Failure, chosen.dropped.c_str());
     return true;
 }
 

@@ -10,7 +10,10 @@
 //   if (TakeFileChooserAnswer(screen.chooser, answer, purpose) && answer.chosen) Open(answer.path);
 //   ...a close request, or the screen left:
 //   EndFileChooser(screen.chooser);
+//   ...the engineer's CANCEL on the cover, or what it was asked for gone (the answer taken as not chosen):
+//   CancelFileChooser(screen.chooser, "The chooser for SAVE was closed: the draft was replaced.");
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,9 +27,15 @@ namespace tavrin::platform {
 struct FileChooser {
     ReadBesideFramePtr<FileChooserAnswer> job;  // the chooser up; null when none is
     std::shared_ptr<ChildStop> stop;           // ends the chooser's child at once, shared with its thread
+    // What the chooser's thread waits for now (FileChooserStage), stored by it and read by the cover.
+    std::shared_ptr<std::atomic<int32_t>> stage;
     int32_t purpose = 0;                        // the asker's own word for what the answer is for
     std::string title;                          // the chooser's title, as the cover names it
     bool save = false;                          // a save chooser (else open)
+    // Cancelled (CancelFileChooser) and its answer, not chosen, not yet taken; `dropped` says why when
+    // not the engineer's own cancel.
+    bool cancelled = false;
+    std::string dropped;
 
     FileChooser() = default;
     FileChooser(const FileChooser&) = delete;
@@ -44,13 +53,22 @@ inline bool FileChooserUp(const FileChooser& chooser) { return chooser.job != nu
 bool AskFileChooser(FileChooser& chooser, const FileDialogRequest& request, int32_t purpose);
 
 // Once a frame: true once the chooser has answered, with its answer (chosen or not) and the purpose it
-// was asked for; the chooser is then free for the next ask. False while it is up, or none is.
+// was asked for; the chooser is then free for the next ask. False while it is up, or none is. A chooser
+// cancelled answers once, not chosen (with `dropped` when it was closed for the engineer).
 bool TakeFileChooserAnswer(FileChooser& chooser, FileChooserAnswer& answer, int32_t& purpose);
 
 // A close request while the chooser is up, or its screen left: the chooser's child is ended now with its
 // process group (the program may end right after), its answer dropped, and its thread let go to finish
 // alone. Never waits.
 void EndFileChooser(FileChooser& chooser);
+
+// The cover's CANCEL, or what the chooser was asked for gone (`why` says so; empty for the engineer's
+// own cancel): the chooser is ended as EndFileChooser ends it, never waiting, and its next take answers
+// not chosen, so that what waits for the answer goes on as after a cancel. Nothing when none is up.
+void CancelFileChooser(FileChooser& chooser, const std::string& why = std::string());
+
+// What the chooser up waits for (FileChooserStage), as its thread last stored it.
+int32_t FileChooserStageNow(const FileChooser& chooser);
 
 // For callers that may wait (tests): until the chooser up, if any, has answered.
 void WaitForFileChooser(FileChooser& chooser);

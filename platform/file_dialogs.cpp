@@ -1,8 +1,14 @@
 #include "platform/file_dialogs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/child_process.h"
+#include "platform/file_error_reason.h"
 #include "platform/folders.h"
 #include "platform/native_window.h"
 #include "platform/text_convert.h"
@@ -108,6 +114,10 @@ std::string CutToWideUnits(const char* text, size_t units) {
 
 bool Ended(ChildStop* stop) { return stop != nullptr && ChildStopped(*stop); }
 
+void Publish(std::atomic<int32_t>* stage, FileChooserStage now) {
+    if (stage != nullptr) stage->store(now, std::memory_order_release);
+}
+
 }  // namespace
 
 std::vector<FileFilterPair> FileFilterPairs(const char* name, const char* pattern) {
@@ -153,23 +163,49 @@ bool FileNameHasExtension(const std::string& path) {
     return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
 }
 
-FileChooserAnswer RunFileChooser(const FileDialogRequest& request, ChildStop* stop) {
+std::string NotAFileReason(const std::string& path) {
+    // Non-blocking: a FIFO with no writer would hold the open until one comes.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EACCES || error == EPERM) return "The file cannot be read: permission is denied.";
+        if (error == ENOENT) return "The file is no longer there.";
+        return FileErrorReason(error);
+    }
+    struct stat status{};
+    const bool looked = ::fstat(fd, &status) == 0;
+    const int lookError = errno;
+    ::close(fd);
+    if (!looked) return FileErrorReason(lookError);
+    if (S_ISREG(status.st_mode)) return std::string();
+    if (S_ISDIR(status.st_mode)) return "It is a folder, not a file.";
+    if (S_ISFIFO(status.st_mode)) return "It is a pipe, not a file.";
+    if (S_ISSOCK(status.st_mode)) return "It is a socket, not a file.";
+    return "It is a device, not a file.";
+}
+
+FileChooserAnswer RunFileChooser(const FileDialogRequest& request, ChildStop* stop, std::atomic<int32_t>* stage) {
     FileChooserAnswer answer;
     FileDialogRequest current = request;
     // The folder the program names for the file, made where it is missing: on a fresh home the chooser
     // would otherwise start elsewhere, and the name it proposes would land outside it.
-    if (!request.documentsFolder.empty())
+    if (!request.documentsFolder.empty()) {
+        Publish(stage, FileChooserStage_Folder);
         current.initialFolder = DocumentsFolder(request.documentsFolder.c_str()).string();
+    }
     for (int round = 0; round < kMaxSaveRounds && !Ended(stop); ++round) {
         std::string chosen;
+        Publish(stage, FileChooserStage_Window);
         if (!RunZenity(ZenityFileSelectionArguments(current), stop, chosen)) return answer;  // cancelled or failed
         if (!chosen.empty() && chosen.back() == '\n') chosen.pop_back();
         if (chosen.empty() || Ended(stop)) return answer;
+        Publish(stage, FileChooserStage_Looking);
         if (!request.save) {
-            std::error_code error;
-            if (!fs::is_regular_file(chosen, error) || Ended(stop)) return answer;
-            answer.chosen = true;
+            std::string reason = NotAFileReason(chosen);
+            if (Ended(stop)) return answer;
             answer.path = chosen;
+            answer.chosen = reason.empty();
+            answer.notOpened = std::move(reason);
             return answer;
         }
         if (!request.defaultExtension.empty() && !FileNameHasExtension(chosen)) {
@@ -178,10 +214,13 @@ FileChooserAnswer RunFileChooser(const FileDialogRequest& request, ChildStop* st
             chosen += "." + request.defaultExtension;
             std::error_code error;
             // A name the disk could not be asked about may be a file: it is not written over unasked.
-            if ((fs::exists(chosen, error) || error) && !ConfirmReplace(request, chosen, bool(error), stop)) {
-                current.initialFolder = fs::path(chosen).parent_path().string();
-                current.defaultFileName = fs::path(chosen).filename().string();
-                continue;
+            if (fs::exists(chosen, error) || error) {
+                Publish(stage, FileChooserStage_Window);
+                if (!ConfirmReplace(request, chosen, bool(error), stop)) {
+                    current.initialFolder = fs::path(chosen).parent_path().string();
+                    current.defaultFileName = fs::path(chosen).filename().string();
+                    continue;
+                }
             }
         }
         if (Ended(stop)) return answer;

@@ -12,6 +12,7 @@
 //   ZenityFileSelectionArguments                       the chooser's command line
 //   FileChooserAnswer, RunFileChooser                  one chooser run to its answer, beside the frame
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -80,6 +81,19 @@ struct FileChooserAnswer {
     bool chosen = false;  // the engineer chose a file: `path` holds it
     std::string path;     // open: an existing regular file; save: the confirmed target (the default
                           // extension appended to a name chosen without one)
+    // Not chosen, yet not the engineer's cancel: why the file chosen (in `path`) cannot be opened as a
+    // file ("It is a device, not a file."), said by the screen in its own words for a file not opened.
+    std::string notOpened;
+    // Not chosen: the chooser was closed for the engineer, and this sentence says why (its answer would
+    // have gone to something no longer there). Empty for the engineer's own cancel.
+    std::string dropped;
+};
+
+// What a chooser beside the frame is waiting for, published by its thread for the cover to say.
+enum FileChooserStage : int32_t {
+    FileChooserStage_Folder = 0,  // the folder it starts in, being made or looked at
+    FileChooserStage_Window,      // the chooser's window (or its replace question), open for the engineer
+    FileChooserStage_Looking,     // the file chosen, being looked at
 };
 
 struct ChildStop;
@@ -89,7 +103,14 @@ struct ChildStop;
 // existing regular file; save asks before an existing file is replaced (the name with the default
 // extension appended included) and only lets the engineer pick a folder that exists. Not chosen when
 // the engineer cancelled, the chooser could not be shown, or it was ended through `stop` (may be
-// null; StopChild), which ends it with its process group. The working directory never changes.
-FileChooserAnswer RunFileChooser(const FileDialogRequest& request, ChildStop* stop);
+// null; StopChild), which ends it with its process group; an open chooser's file that cannot be opened as
+// one (a device, a folder, a FIFO, a link to one) is not chosen, with the reason in `notOpened`. Each stage
+// reached is stored in `stage` (may be null) as it begins. The working directory never changes.
+FileChooserAnswer RunFileChooser(const FileDialogRequest& request, ChildStop* stop,
+                                 std::atomic<int32_t>* stage = nullptr);
+
+// Why the file at `path` cannot be opened to be read as a file, empty when it can: opened once (never
+// waiting on a FIFO) and what was opened looked at. "Cannot tell" (EIO, EACCES) gives its own reason.
+std::string NotAFileReason(const std::string& path);
 
 }  // namespace tavrin::platform

@@ -53,14 +53,15 @@ UiFrameTimes LatestUiFrameTimes() {
     return times;
 }
 
-void BeginUiFrame(const platform::FileChooser* chooser) {
+void BeginUiFrame(platform::FileChooser* chooser) {
     NoteUiFrameStart();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     const bool covered = chooser != nullptr && platform::FileChooserUp(*chooser);
-    if (covered) HoldInputFromCoveredScreen();
+    // The press that cancels is the cover's: the screen, free again from the next frame, never sees it.
+    if (covered && HoldInputFromCoveredScreen()) platform::CancelFileChooser(*chooser);
     ImGui::NewFrame();
-    if (covered) CoverForFileChooser(*chooser);
+    if (covered && platform::FileChooserUp(*chooser)) CoverForFileChooser(*chooser);
     SaveSettingsFileIfDue();
 }
 

@@ -22,8 +22,9 @@ struct UiFrameTimes {
 UiFrameTimes LatestUiFrameTimes();
 
 // Also writes the settings file when the library asks for it. While the screen's `chooser` (may be
-// null) is up, the screen is covered and takes no input (ui/file_chooser_cover.h).
-void BeginUiFrame(const platform::FileChooser* chooser = nullptr);
+// null) is up, the screen is covered and takes no input (ui/file_chooser_cover.h) but the cover's CANCEL
+// and Esc, which cancel the chooser (platform::CancelFileChooser): its take then answers not chosen.
+void BeginUiFrame(platform::FileChooser* chooser = nullptr);
 // Renders the frame; `captureName` is the screen's name for the developer capture.
 void EndUiFrame(GLFWwindow* window, const char* captureName);
 

@@ -57,13 +57,46 @@ void StartScenarioLoad(ComposerScreenState& state, const mission::ScenarioDescri
     state.loadingOver = DraftInputsText(draft);
 }
 
+// What the file chosen could not be opened as (a device, a folder), said where the control it was chosen
+// for says a file it could not read.
+static void SayChosenFileNotOpened(ComposerScreenState& state, int32_t purpose, const std::string& path,
+                                   const std::string& reason) {
+    const std::string sentence = FileNotOpenedSentence(path.c_str(), reason.c_str());
+    switch (purpose) {
+    case ComposerChooser_Open:
+        engine::core::CopyTextField(state.openMessage, sizeof state.openMessage, sentence);
+        state.failedControl = ComposerControl_Open;
+        break;
+    case ComposerChooser_Tle:
+        engine::core::CopyTextField(state.tleMessage, sizeof state.tleMessage, sentence);
+        state.tleMessageIsError = true;
+        break;
+    case ComposerChooser_Model:
+        engine::core::CopyTextField(state.modelMessage, sizeof state.modelMessage, sentence);
+        break;
+    default: break;
+    }
+}
+
+std::string ComposerChooserControl(int32_t purpose) {
+    switch (purpose) {
+    case ComposerChooser_Save: return "SAVE";
+    case ComposerChooser_Open: return "OPEN\xE2\x80\xA6";
+    case ComposerChooser_Tle: return "IMPORT TLE FILE...";
+    case ComposerChooser_Model: return "CHOOSE\xE2\x80\xA6";
+    default: return "a file";
+    }
+}
+
 bool TakeComposerChooser(ComposerScreenState& state, mission::ScenarioDescription& draft) {
     platform::FileChooserAnswer answer;
     int32_t purpose = 0;
     if (!platform::TakeFileChooserAnswer(state.chooser, answer, purpose)) return false;
     const int32_t body = std::exchange(state.chooserBody, -1);
     const int32_t after = std::exchange(state.afterChosenSave, ComposerAfterSave_None);
-    if (!answer.chosen) return true;  // cancelled: nothing changes
+    state.chooserClosed = answer.dropped;
+    if (!answer.notOpened.empty()) SayChosenFileNotOpened(state, purpose, answer.path, answer.notOpened);
+    if (!answer.chosen) return true;  // cancelled (or closed, or no file): nothing changes
     switch (purpose) {
     case ComposerChooser_Save:
         SaveComposerDraftTo(state, draft, answer.path.c_str());
@@ -121,6 +154,13 @@ bool LandScenarioInDraft(ComposerScreenState& state, mission::ScenarioDescriptio
                                     FileNotOpenedSentence(path.c_str(), read.message.c_str()));
         state.failedControl = ComposerControl_Open;
         return false;
+    }
+    // A chooser up was asked for the draft replaced now: its answer would save this one under that
+    // draft's name, or give its craft's file to whatever craft now stands at that place.
+    if (platform::FileChooserUp(state.chooser)) {
+        platform::CancelFileChooser(state.chooser, "The chooser for " + ComposerChooserControl(state.chooser.purpose) +
+                                                       " was closed: the draft was replaced by " +
+                                                       engine::core::QuotedForSentence(PathFileName(path.c_str())) + ".");
     }
     mission::MoveScenarioDescription(draft, std::move(read.description));
     state.step = ComposerStep_Mission;

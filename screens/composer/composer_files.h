@@ -31,6 +31,9 @@ void StartScenarioLoad(ComposerScreenState& state, const mission::ScenarioDescri
 // The frame's part, before the draft is drawn: the chooser's answer, once it has come, goes where it was
 // asked for (the save, the scenario's read, the TLE file's read, the model's check); true when one came.
 bool TakeComposerChooser(ComposerScreenState& state, mission::ScenarioDescription& draft);
+
+// The control whose chooser it was, as the sentence of a chooser closed names it ("SAVE").
+std::string ComposerChooserControl(int32_t purpose);
 // The frame's part: a finished read makes the draft as LoadScenarioFileIntoDraft does (or leaves the
 // sentence why not); true when one landed. A draft edited while the file was read is kept, and the
 // sentence says the file was not opened over it.

@@ -159,18 +159,21 @@ void DrawFooter(ComposerScreenState& state, ScenarioDescription& draft, const st
     // The Composer answers to Escape only (F1 and Ctrl+O are the launcher's and the workspace's).
     const bool opening = state.loading != nullptr || state.saving != nullptr;
     const bool failed = !failure.empty();
-    const bool notOpened = !opening && !failed && state.openMessage[0] != '\0';
-    const bool linkFailed = !opening && !failed && !notOpened && !state.linkMessage.empty();
+    const bool chooserClosed = !opening && !failed && !state.chooserClosed.empty();
+    const bool notOpened = !opening && !failed && !chooserClosed && state.openMessage[0] != '\0';
+    const bool linkFailed = !opening && !failed && !chooserClosed && !notOpened && !state.linkMessage.empty();
     const bool modelsLeft = !opening && !failed && !notOpened && !linkFailed && state.saveMessage[0] != '\0';
     const bool readNote = !opening && !failed && !notOpened && !linkFailed && !modelsLeft && !draft.readNote.empty();
     const char* caption = opening      ? (state.saving ? "SAVING" : "OPENING")
                           : failed     ? FailedControlCaption(state.failedControl)
+                          : chooserClosed ? "CHOOSER CLOSED"
                           : notOpened || linkFailed ? "NOT OPENED"
                           : modelsLeft ? "SAVED"
                           : readNote   ? "OPENED"
                                        : "DRAFT";
     const char* text = opening       ? PathFileName((state.saving ? state.saving->path : state.loading->path).c_str())
                        : failed     ? failure.c_str()
+                       : chooserClosed ? state.chooserClosed.c_str()
                        : notOpened  ? state.openMessage
                        : linkFailed ? state.linkMessage.c_str()
                        : modelsLeft ? state.saveMessage

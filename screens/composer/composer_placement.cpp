@@ -9,9 +9,12 @@
 #include "mission/body_placement.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
+#include "engine/core/text_field.h"
 #include "mission/placement.h"
+#include "platform/file_chooser.h"
 #include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_draft.h"
+#include "screens/composer/composer_files.h"
 
 namespace tavrin::screens::composer {
 
@@ -62,7 +65,17 @@ void ChooseOrbitOrSurface(ComposerScreenState& state, ScenarioDescription& draft
 
 void RemoveComposerBody(ComposerScreenState& state, ScenarioDescription& draft, int32_t index) {
     if (!IsDraftIndex(draft, index)) return;
+    // A chooser up for this craft's file closes with it; one for a craft after it follows that craft.
+    const bool forThisCraft = state.chooserBody == index && (state.chooser.purpose == ComposerChooser_Tle ||
+                                                             state.chooser.purpose == ComposerChooser_Model);
+    if (forThisCraft && platform::FileChooserUp(state.chooser)) {
+        platform::CancelFileChooser(state.chooser,
+                                    "The chooser for " + ComposerChooserControl(state.chooser.purpose) + " was closed: " +
+                                        engine::core::QuotedForSentence(draft.bodies[static_cast<size_t>(index)].name) +
+                                        " was removed.");
+    }
     RemoveDraftBody(draft, index);
+    ShiftIndexAfterRemoval(state.chooserBody, index);
     ShiftIndexAfterRemoval(state.tleChoiceBody, index);
     if (state.tleChoiceBody < 0) state.tleChoices.clear();
     ShiftIndexAfterRemoval(state.tleImportBody, index);  // a file on its way lands on its own craft or none

@@ -54,6 +54,7 @@ void ForgetDraftMessages(ComposerScreenState& state) {
     ClearMessage(state.tleMessage);
     ClearMessage(state.openMessage);
     ClearMessage(state.saveMessage);
+    state.chooserClosed.clear();
     state.failedControl = ComposerControl_None;
     state.tleMessageIsError = false;
     state.tleChoices.clear();

@@ -46,6 +46,7 @@ void StartComposerSave(ComposerScreenState& state, mission::ScenarioDescription&
     // Nothing has failed: what the last save or open said gives way to this one.
     ClearMessage(state.openMessage);
     ClearMessage(state.saveMessage);
+    state.chooserClosed.clear();
     state.failedControl = ComposerControl_None;
     state.saving = std::move(save);
 }

@@ -151,6 +151,9 @@ struct ComposerScreenState {
     platform::FileChooser chooser;
     int32_t chooserBody = -1;
     int32_t afterChosenSave = ComposerAfterSave_None;
+    // Why the last chooser was closed for the engineer (what it was asked for went: the draft replaced,
+    // the craft removed); shown on the status line until the next chooser answers or the draft changes.
+    std::string chooserClosed;
 };
 
 // Resets what starts fresh on every visit: the step, the shown step, the dialogs, the form messages

@@ -246,12 +246,22 @@ void AnswerEndedLoop(RoadScript& script) {
     now.standInGone = script.chooser->WaitUntilGone();
 }
 
+// What the cover says while the file chosen in the chooser `cover` names is looked at.
+std::string LookingCover(const std::string& cover) {
+    const size_t first = cover.find('"');
+    const size_t last = cover.rfind('"');
+    return "Waiting for the disk: the file chosen in the " + cover.substr(first, last - first + 1) +
+           " window is being looked at.";
+}
+
 // The checks every walk meets, and a line for the record.
 void ExpectWalked(const Walked& w, const char* cover) {
     SCOPED_TRACE(w.road + (w.walk == Walk_HeldUp ? ", held up" : ", its folder held"));
     EXPECT_EQ(w.framesCovered, kChooserFramesCovered) << "the window did not draw on with the chooser up";
     EXPECT_TRUE(w.upThroughout) << "the chooser was no longer up on a frame drawn for it";
-    EXPECT_NE(w.coverRead.find(tavrin::testing::WithoutSpaces(cover)), std::string::npos) << w.coverRead;
+    // Held up, the chooser's window is open; with the folder held, the file chosen is being looked at.
+    const std::string said = w.walk == Walk_HeldUp ? std::string(cover) : LookingCover(cover);
+    EXPECT_NE(w.coverRead.find(tavrin::testing::WithoutSpaces(said)), std::string::npos) << w.coverRead;
     if (w.walk == Walk_HeldUp) {
         EXPECT_TRUE(w.answeredNextFrame) << "the close request was not answered at the next frame";
         EXPECT_TRUE(w.standInGone) << "the chooser or its helper outlived the close";
@@ -813,4 +823,212 @@ TEST(ChooserRoads, TheCoveredWorkspaceTakesNoKey) {
     EXPECT_EQ(warp, 1.0) << "= under the cover raised the warp";
     EXPECT_TRUE(left.quit);
     EXPECT_TRUE(home.chooser->WaitUntilGone());
+}
+
+namespace chooser_roads {
+
+// Where the cover drew its CANCEL on the frame just rendered: the middle of its letters, in the cover's
+// small font; (-1, -1) when they are not there. `spelled`: all it spelled in that font.
+ImVec2 CoverCancelSpot(std::string& spelled) {
+    ImFont* font = ui::GetKitFonts().mono;
+    const auto letters = tavrin::testing::LettersByPicture(font, ui::FontScale(font, 12.0f));
+    const ImDrawList* cover = ImGui::GetForegroundDrawList(ImGui::GetMainViewport());
+    spelled.clear();
+    std::vector<tavrin::testing::DrawnGlyph> glyphs;
+    for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs(cover)) {
+        const auto found = letters.find({glyph.uv0.x, glyph.uv0.y});
+        if (glyph.stale || found == letters.end()) continue;
+        spelled += found->second;
+        glyphs.push_back(glyph);
+    }
+    const size_t at = spelled.find("CANCEL");
+    if (at == std::string::npos) return {-1.0f, -1.0f};
+    const tavrin::testing::DrawnGlyph& first = glyphs[at];
+    const tavrin::testing::DrawnGlyph& last = glyphs[at + 5];
+    return {(first.x0 + last.x1) * 0.5f, (first.y0 + last.y1) * 0.5f};
+}
+
+// What a cover walk waits on: the folder the chooser opens in (the home's Documents held), the chooser's
+// window (the stand-in held up), the file chosen (its folder held).
+enum CoverStage : int32_t { CoverStage_Folder = 0, CoverStage_Window, CoverStage_Looking };
+
+struct CoverWalk {
+    const char* name;
+    int32_t stage;
+    bool escape;  // Esc pressed; else the cover's CANCEL clicked
+    const char* cover;
+};
+
+struct CoverWalked {
+    std::string coverRead;        // what the cover spelled on its last covered frame
+    std::string keysRead;         // and in its small font: its caption, the key and CANCEL
+    bool spotFound = false;       // CANCEL was drawn where it could be clicked
+    bool freeNextFrame = false;   // the chooser was no longer up at the frame after the press
+    bool coverGone = false;       // and the frames after were drawn without the cover
+    bool standInGone = true;      // the held stand-in and its helper ended
+    bool nothingTaken = false;    // nothing the chooser was asked for came of it
+};
+
+// The walks in turn in one visit of the Composer, from its frame hooks.
+struct CoverScript {
+    GLFWwindow* window = nullptr;
+    platform::testing::StandInChooser* chooser = nullptr;
+    composer::ComposerScreenState* state = nullptr;
+    mission::ScenarioDescription* draft = nullptr;
+    fs::path documents, held, opened;
+    std::vector<CoverWalk> walks;
+    std::vector<CoverWalked> walked;
+    const char* picture = nullptr;
+    int32_t frame = 0, stageFrame = 0, covered = 0;
+    size_t step = 0;
+    enum Stage { Stage_Ask, Stage_Asked, Stage_Covered, Stage_Pressed, Stage_After, Stage_Done };
+    int32_t stage = Stage_Ask;
+    ImVec2 spot{-1.0f, -1.0f};
+
+    void OnFrameStart() {
+        frame += 1;
+        if (frame >= kChooserLastFrame || stage == Stage_Done) {
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            return;
+        }
+        if (frame < 3) return;
+        const CoverWalk& walk = walks[step];
+        CoverWalked& now = walked[step];
+        ImGuiIO& io = ImGui::GetIO();
+        switch (stage) {
+        case Stage_Ask: {
+            if (walk.stage == CoverStage_Folder) tavrin::testing::HoldOpeningsUnder(documents.c_str());
+            if (walk.stage == CoverStage_Window) chooser->Cancel(true);
+            if (walk.stage == CoverStage_Looking) {
+                chooser->Choose(opened);
+                tavrin::testing::HoldOpeningsUnder(held.c_str());
+            }
+            const platform::OwnCodeOnWindowThread mark;  // the program's own code: the control's click
+            if (walk.stage == CoverStage_Looking) composer::LoadScenarioIntoDraft(*state, *draft);
+            else composer::SaveComposerDraft(*state, *draft);
+            stage = Stage_Asked;
+            break;
+        }
+        case Stage_Asked:
+            // The chooser's thread has reached what the walk holds (the test may wait where a frame draws on).
+            if (walk.stage == CoverStage_Window) EXPECT_TRUE(chooser->WaitUntilUp()) << walk.name;
+            else EXPECT_TRUE(tavrin::testing::WaitForAHeldOpening()) << walk.name;
+            covered = 0;
+            stage = Stage_Covered;
+            break;
+        case Stage_Covered:
+            if (covered < kChooserFramesCovered) break;
+            now.spotFound = spot.x >= 0.0f;
+            if (walk.escape) {
+                io.AddKeyEvent(ImGuiKey_Escape, true);
+            } else {
+                io.AddMousePosEvent(spot.x, spot.y);
+                io.AddMouseButtonEvent(0, true);
+            }
+            stage = Stage_Pressed;
+            break;
+        case Stage_Pressed:
+            if (walk.escape) io.AddKeyEvent(ImGuiKey_Escape, false);
+            else io.AddMouseButtonEvent(0, false);
+            now.freeNextFrame = !platform::FileChooserUp(state->chooser);
+            now.coverGone = true;
+            if (walk.stage == CoverStage_Window) now.standInGone = chooser->WaitUntilGone();
+            // The disk answers again: a thread let go finds nothing waiting for its answer.
+            tavrin::testing::HoldOpeningsUnder(nullptr);
+            stageFrame = frame;
+            stage = Stage_After;
+            break;
+        case Stage_After:
+            if (frame < stageFrame + 5) break;
+            now.nothingTaken = !state->loading && !state->saving && std::string(draft->scenarioName) == "Relay Test" &&
+                               state->chooserClosed.empty() && !state->discardPromptOpen;
+            step += 1;
+            stage = step < walks.size() ? Stage_Ask : Stage_Done;
+            break;
+        default: break;
+        }
+    }
+
+    void OnRendered() {
+        if (stage == Stage_Covered) {
+            covered += 1;
+            walked[step].coverRead = CoverSpelled();
+            spot = CoverCancelSpot(walked[step].keysRead);
+            if (picture != nullptr && walks[step].stage == CoverStage_Folder && covered == kChooserFramesCovered) {
+                app::testing::PictureInterface(window, "chooser_roads_pictures", picture);
+                picture = nullptr;
+            }
+        }
+        if (stage == Stage_After) {
+            const std::string spelled = CoverSpelled();
+            walked[step].coverGone = walked[step].coverGone && spelled.find("CHOOSINGAFILE") == std::string::npos &&
+                                     spelled.find("Waitingforthedisk") == std::string::npos &&
+                                     spelled.find("Choosewhere") == std::string::npos;
+        }
+    }
+};
+
+}  // namespace chooser_roads
+
+// The cover says what it waits for at each stage of the Composer's SAVE and OPEN…: the folder the chooser
+// opens in being made or looked at (the home's Documents held), the chooser's window open (the stand-in
+// held up), the file chosen being looked at (its folder held); and its CANCEL, or Esc, frees the screen at
+// each: the chooser's child ended, its thread let go, its answer dropped, and the press the cover's alone
+// (the Composer neither leaves on the Esc nor asks about its draft).
+TEST(ChooserRoads, TheCoverSaysWhatItWaitsForAndCancelsAtEachStage) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    ChooserHome home("tavrin_chooser_roads_cover");
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(home.loop.shell));
+    const app::testing::ScriptedPointer pointer(home.loop.shell.window);
+    const tavrin::testing::OpeningsLetGoAtEnd letGo;
+    ASSERT_NO_FATAL_FAILURE(WriteScenarioFile(home.held / "opened.json", "Opened Orbit"));
+    composer::ComposerScreenState state;
+    mission::ScenarioDescription draft;
+    app::testing::ComposeOneBurn(draft, {"Relay Test", "vq-crew-capsule", 400000.0, true, 10.0, 20.0});
+    const char* kFolder =
+        "Waiting for the disk: the folder the \"Save Scenario\" window opens in is being made or looked at.";
+    const char* kWindow = "Choose where to save in the \"Save Scenario\" window.";
+    const char* kLooking = "Waiting for the disk: the file chosen in the \"Load Template\" window is being looked at.";
+    CoverScript script;
+    script.walks = {
+        {"the folder held, Esc", CoverStage_Folder, true, kFolder},
+        {"the folder held, CANCEL", CoverStage_Folder, false, kFolder},
+        {"the chooser up, Esc", CoverStage_Window, true, kWindow},
+        {"the chooser up, CANCEL", CoverStage_Window, false, kWindow},
+        {"the file chosen held, Esc", CoverStage_Looking, true, kLooking},
+        {"the file chosen held, CANCEL", CoverStage_Looking, false, kLooking},
+    };
+    script.walked.resize(script.walks.size());
+    script.window = home.loop.shell.window;
+    script.chooser = home.chooser.get();
+    script.state = &state;
+    script.draft = &draft;
+    script.documents = home.loop.home.Path() / "Documents";
+    script.held = home.held;
+    script.opened = home.held / "opened.json";
+    script.picture = "composer_cover_documents_held.png";
+    {
+        const app::testing::ScriptedFrames<CoverScript> scripted(home.loop.shell, script);
+        composer::RunScenarioComposer(home.loop.shell.window, state, draft, std::string());
+    }
+    glfwSetWindowShouldClose(home.loop.shell.window, GLFW_FALSE);
+    ASSERT_EQ(script.step, script.walks.size()) << "the walks stopped at frame " << script.frame;
+    for (size_t i = 0; i < script.walks.size(); ++i) {
+        const CoverWalk& walk = script.walks[i];
+        const CoverWalked& w = script.walked[i];
+        SCOPED_TRACE(walk.name);
+        EXPECT_NE(w.coverRead.find(tavrin::testing::WithoutSpaces(walk.cover)), std::string::npos) << w.coverRead;
+        EXPECT_NE(w.keysRead.find("ESC"), std::string::npos) << "the cover does not offer Esc: " << w.keysRead;
+        EXPECT_TRUE(w.spotFound) << "the cover drew no CANCEL";
+        EXPECT_TRUE(w.freeNextFrame) << "the chooser was still up at the frame after the press";
+        EXPECT_TRUE(w.coverGone) << "the cover stayed after the press";
+        EXPECT_TRUE(w.standInGone) << "the chooser or its helper outlived CANCEL";
+        EXPECT_TRUE(w.nothingTaken) << "the cancelled chooser's answer was taken";
+        std::printf("[ChooserRoads] the cover, %s: \"%s\"; free again at the next frame\n", walk.name,
+                    walk.cover);
+    }
+    // The chooser's window was started for the walks that waited on it or on its file, never for those
+    // cancelled while its folder was held.
+    EXPECT_EQ(home.chooser->Starts(), 4);
+    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "a frame would have waited on the disk";
 }

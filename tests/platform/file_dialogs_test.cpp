@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <fstream>
 
 #include "platform/file_chooser.h"
@@ -102,12 +105,14 @@ TEST(FileDialogs, OpenChooserThroughZenity) {
     const fs::path existing = f.folder / "iss 25544.tle";
     std::ofstream(existing) << "x";
     fs::create_directories(f.folder / "a folder.tle");
-    struct Case { const char* name; std::string answer; bool chosen; };
+    const fs::path gone = f.folder / "gone.tle";
+    struct Case { const char* name; std::string answer; bool chosen; std::string path; const char* notOpened; };
     const Case kCases[] = {
-        {"chosen file", "choose " + existing.string(), true},
-        {"cancelled", "cancel", false},
-        {"file that does not exist", "choose " + (f.folder / "gone.tle").string(), false},
-        {"a folder", "choose " + (f.folder / "a folder.tle").string(), false},
+        {"chosen file", "choose " + existing.string(), true, existing.string(), ""},
+        {"cancelled", "cancel", false, "", ""},
+        {"file that does not exist", "choose " + gone.string(), false, gone.string(), "The file is no longer there."},
+        {"a folder", "choose " + (f.folder / "a folder.tle").string(), false, (f.folder / "a folder.tle").string(),
+         "It is a folder, not a file."},
     };
     int start = 0;
     for (const Case& c : kCases) {
@@ -117,10 +122,49 @@ TEST(FileDialogs, OpenChooserThroughZenity) {
             OpenFileRequest(nullptr, "Open TLE", "TLE files (*.tle, *.txt)", "*.tle;*.txt", f.folder.string().c_str()),
             nullptr);
         EXPECT_EQ(answer.chosen, c.chosen) << c.name;
-        EXPECT_EQ(answer.path, c.chosen ? existing.string() : std::string()) << c.name;
+        EXPECT_EQ(answer.path, c.path) << c.name;
+        EXPECT_EQ(answer.notOpened, c.notOpened) << c.name;
         const Args args = f.chooser.Asked(start++);
         ASSERT_GE(args.size(), 3u) << c.name;  // recorded without the program name
         EXPECT_EQ(args[2], "--filename=" + f.folder.string() + "/") << c.name;
+    }
+}
+
+// A file chosen that is none (a device, a FIFO with no writer, a link to either, a folder behind a link)
+// is not chosen, and not taken for a cancel either: the reason says what it is. The FIFO is opened
+// without waiting for a writer that never comes (a wait here would be the whole suite's bound).
+TEST(FileDialogs, OpenChooserSaysAChosenFileThatIsNoFile) {
+    ChooserFixture f;
+    const fs::path fifo = f.folder / "pipe.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(f.folder / "folder");
+    fs::create_symlink(fifo, f.folder / "to pipe.json");
+    fs::create_symlink("/dev/zero", f.folder / "to zero.json");
+    fs::create_symlink(f.folder / "folder", f.folder / "to folder.json");
+    const fs::path regular = f.folder / "orbit.json";
+    std::ofstream(regular) << "{}";
+    fs::create_symlink(regular, f.folder / "to orbit.json");
+    struct Case { fs::path chosen; bool taken; const char* reason; };
+    const Case kCases[] = {
+        {"/dev/zero", false, "It is a device, not a file."},
+        {"/dev/null", false, "It is a device, not a file."},
+        {fifo, false, "It is a pipe, not a file."},
+        {f.folder / "to pipe.json", false, "It is a pipe, not a file."},
+        {f.folder / "to zero.json", false, "It is a device, not a file."},
+        {f.folder / "to folder.json", false, "It is a folder, not a file."},
+        {f.folder / "to orbit.json", true, ""},
+    };
+    for (const Case& c : kCases) {
+        f.chooser.Choose(c.chosen);
+        std::atomic<int32_t> stage{-1};
+        const FileChooserAnswer answer = RunFileChooser(
+            OpenFileRequest(nullptr, "Open Scenario", "Scenario Files (*.json)", "*.json", f.folder.string().c_str()),
+            nullptr, &stage);
+        EXPECT_EQ(answer.chosen, c.taken) << c.chosen;
+        EXPECT_EQ(answer.path, c.chosen.string()) << c.chosen;
+        EXPECT_EQ(answer.notOpened, c.reason) << c.chosen;
+        EXPECT_TRUE(answer.dropped.empty()) << c.chosen;
+        EXPECT_EQ(stage.load(), FileChooserStage_Looking) << c.chosen << ": the look at the file was not said";
     }
 }
 
@@ -251,4 +295,54 @@ TEST(FileChooser, OneAtATimeAnsweredBesideTheFrameEndedWithItsGroup) {
     EXPECT_FALSE(FileChooserUp(chooser));
     EXPECT_TRUE(f.chooser.WaitUntilGone()) << "the chooser or its helper outlived its end";
     EXPECT_FALSE(TakeFileChooserAnswer(chooser, answer, purpose));
+}
+
+// The cover's CANCEL, or what the chooser was asked for gone: the chooser is ended with its group at once,
+// and its one answer is not chosen, with the sentence when it was closed for the engineer; a cancel with
+// none up does nothing; a new ask starts clean.
+TEST(FileChooser, CancelledAnswersOnceNotChosenWithWhy) {
+    ChooserFixture f;
+    const fs::path chosen = f.folder / "orbit.json";
+    std::ofstream(chosen) << "{}";
+    const FileDialogRequest request =
+        OpenFileRequest(nullptr, "Open Scenario", "Scenario Files (*.json)", "*.json", f.folder.string().c_str());
+    struct Case { const char* name; std::string why; };
+    const Case kCases[] = {
+        {"the engineer's CANCEL", ""},
+        {"what it was asked for gone", "The chooser for SAVE was closed: the draft was replaced by \"other.json\"."},
+    };
+    FileChooser chooser;
+    for (const Case& c : kCases) {
+        f.chooser.Choose(chosen, true);
+        ASSERT_TRUE(AskFileChooser(chooser, request, 5)) << c.name;
+        ASSERT_TRUE(f.chooser.WaitUntilUp()) << c.name;
+        EXPECT_EQ(FileChooserStageNow(chooser), FileChooserStage_Window) << c.name;
+        CancelFileChooser(chooser, c.why);
+        EXPECT_FALSE(FileChooserUp(chooser)) << c.name;
+        EXPECT_TRUE(f.chooser.WaitUntilGone()) << c.name << ": the chooser or its helper outlived the cancel";
+        FileChooserAnswer answer;
+        answer.chosen = true;
+        int32_t purpose = 0;
+        ASSERT_TRUE(TakeFileChooserAnswer(chooser, answer, purpose)) << c.name;
+        EXPECT_FALSE(answer.chosen) << c.name;
+        EXPECT_EQ(answer.dropped, c.why) << c.name;
+        EXPECT_EQ(purpose, 5) << c.name;
+        EXPECT_FALSE(TakeFileChooserAnswer(chooser, answer, purpose)) << c.name << ": answered twice";
+    }
+    CancelFileChooser(chooser, "nothing is up");
+    FileChooserAnswer answer;
+    int32_t purpose = 0;
+    EXPECT_FALSE(TakeFileChooserAnswer(chooser, answer, purpose)) << "a cancel with none up answered";
+    // A cancel not taken before the next ask is for an ask no longer waiting.
+    f.chooser.Choose(chosen, true);
+    ASSERT_TRUE(AskFileChooser(chooser, request, 6));
+    ASSERT_TRUE(f.chooser.WaitUntilUp());
+    CancelFileChooser(chooser, "first");
+    f.chooser.Choose(chosen);
+    ASSERT_TRUE(AskFileChooser(chooser, request, 7));
+    WaitForFileChooser(chooser);
+    ASSERT_TRUE(TakeFileChooserAnswer(chooser, answer, purpose));
+    EXPECT_TRUE(answer.chosen);
+    EXPECT_TRUE(answer.dropped.empty());
+    EXPECT_EQ(purpose, 7);
 }

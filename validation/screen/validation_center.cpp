@@ -150,6 +150,12 @@ bool TakeValidationChooser(ValidationSession& session) {
     int32_t purpose = 0;
     if (!platform::TakeFileChooserAnswer(session.chooser, answer, purpose)) return false;
     if (purpose == ValidationChooser_Import && answer.chosen) StartValidationTleImport(session, answer.path);
+    if (purpose == ValidationChooser_Import && !answer.notOpened.empty()) {
+        // Said as a file that could not be read, in place of what the last import said.
+        TleHistoryRead read;
+        read.error = answer.notOpened;
+        LandTleHistoryRead(answer.path, read, session);
+    }
     if (purpose == ValidationChooser_Export && answer.chosen) StartChosenValidationExport(session, answer.path);
     session.exportWaiting = nullptr;  // a cancelled export's writer and its copy are let go
     return true;

@@ -1,0 +1,119 @@
+// A file chosen in an open chooser that is no file (a device, a pipe with no writer, a folder) is said
+// where each screen says a file it could not open, in its usual words: never taken for a cancel, which
+// says nothing, and never read (a pipe would hold its reader, a device would never end).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/file_chooser.h"
+#include "platform/window_thread_mark.h"
+#include "screens/composer/composer_files.h"
+#include "screens/composer/composer_model_chooser.h"
+#include "screens/composer/composer_state.h"
+#include "screens/composer/composer_tle.h"
+#include "screens/launcher/launcher.h"
+#include "screens/recent/recent_missions.h"
+#include "tests/app/composed_missions.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/platform/stand_in_chooser.h"
+#include "validation/screen/validation_center.h"
+#include "validation/validation_session.h"
+
+using namespace tavrin;
+namespace fs = std::filesystem;
+namespace composer = screens::composer;
+
+namespace {
+
+// One screen's open chooser: how it is asked, how its answer is taken, what the screen then says
+// (the line or field where a file not opened is said), and whether it started a read anyway.
+struct Screen {
+    const char* name;
+    std::function<void()> ask;
+    std::function<bool()> take;
+    std::function<std::string()> said;
+    std::function<bool()> reading;
+};
+
+}  // namespace
+
+TEST(ChosenFileNotAFile, IsSaidWhereEachScreenSaysAFileNotOpened) {
+    platform::testing::ScratchHome home("tavrin_chosen_no_file");
+    platform::testing::StandInChooser chooser("tavrin_chosen_no_file_chooser");
+    const fs::path fifo = home.Path() / "orbit.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = home.Path() / "station.tle";
+    fs::create_directories(folder);
+
+    screens::LauncherScreenState launcher;
+    composer::ComposerScreenState state;
+    mission::ScenarioDescription draft;
+    app::testing::ComposeOneBurn(draft, {"Relay Test", "vq-crew-capsule", 400000.0, true, 10.0, 20.0});
+    const std::string draftName = draft.scenarioName;
+    validation::ValidationSession session;
+    const Screen kScreens[] = {
+        {"the launcher's OPEN\xE2\x80\xA6", [&] { screens::OpenScenarioDialog(nullptr, launcher); },
+         [&] { return screens::TakeLauncherChooser(launcher); }, [&] { return launcher.notice; },
+         [&] { return launcher.opening != nullptr; }},
+        {"the launcher's IMPORT A TLE\xE2\x80\xA6", [&] { screens::ImportTleMission(nullptr, launcher); },
+         [&] { return screens::TakeLauncherChooser(launcher); }, [&] { return launcher.notice; },
+         [&] { return launcher.tleImporting != nullptr; }},
+        {"the Composer's OPEN\xE2\x80\xA6", [&] { composer::LoadScenarioIntoDraft(state, draft); },
+         [&] { return composer::TakeComposerChooser(state, draft); },
+         [&] {
+             return state.failedControl == composer::ComposerControl_Open ? std::string(state.openMessage) : std::string();
+         },
+         [&] { return state.loading != nullptr || draftName != draft.scenarioName; }},
+        {"the Composer's IMPORT TLE FILE...", [&] { composer::ImportTleFileForBody(state, 1); },
+         [&] { return composer::TakeComposerChooser(state, draft); },
+         [&] { return state.tleMessageIsError ? std::string(state.tleMessage) : std::string(); },
+         [&] { return state.tleImporting != nullptr; }},
+        {"the Composer's CHOOSE\xE2\x80\xA6", [&] { composer::ChooseModelFile(state, 1); },
+         [&] { return composer::TakeComposerChooser(state, draft); }, [&] { return std::string(state.modelMessage); },
+         [&] { return state.modelChecking != nullptr; }},
+        {"the Validation Center's IMPORT TLE", [&] { validation::ImportTleWithDialog(nullptr, session); },
+         [&] { return validation::TakeValidationChooser(session); }, [&] { return session.status; },
+         [&] { return session.importing != nullptr; }},
+    };
+    struct Chosen { fs::path path; const char* reason; };
+    const Chosen kChosen[] = {
+        {"/dev/zero", "It is a device, not a file."},
+        {fifo, "It is a pipe, not a file."},
+        {folder, "It is a folder, not a file."},
+    };
+    for (const Screen& screen : kScreens) {
+        for (const Chosen& chosen : kChosen) {
+            SCOPED_TRACE(std::string(screen.name) + ", " + chosen.path.string());
+            screens::InitLauncherScreenState(launcher);
+            composer::ForgetDraftMessages(state);
+            validation::InitValidationSession(session);
+            chooser.Choose(chosen.path);
+            {
+                const platform::OwnCodeOnWindowThread mark;  // the control's click
+                screen.ask();
+            }
+            ASSERT_TRUE(platform::FileChooserUp(launcher.chooser) || platform::FileChooserUp(state.chooser) ||
+                        platform::FileChooserUp(session.chooser));
+            platform::WaitForFileChooser(launcher.chooser);
+            platform::WaitForFileChooser(state.chooser);
+            platform::WaitForFileChooser(session.chooser);
+            {
+                const platform::OwnCodeOnWindowThread mark;  // the frame that takes the answer
+                EXPECT_TRUE(screen.take());
+            }
+            const std::string said = screen.said();
+            const std::string whole = screens::FileNotOpenedSentence(chosen.path.c_str(), chosen.reason);
+            // The Validation Center says a file it could not load in its own words, with the reason.
+            EXPECT_NE(said.find(std::string(screen.name).find("Validation") != std::string::npos ? chosen.reason
+                                                                                                   : whole.c_str()),
+                      std::string::npos)
+                << said;
+            EXPECT_FALSE(screen.reading()) << "the file was read as one";
+            std::printf("[ChosenFileNotAFile] %s, %s: \"%s\"\n", screen.name, chosen.path.c_str(), said.c_str());
+        }
+    }
+}
