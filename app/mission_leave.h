@@ -54,6 +54,10 @@ struct MissionLeaving {
     std::chrono::steady_clock::time_point since{};  // when leaving began: the bound runs from here
     std::chrono::steady_clock::time_point lastStep{};  // the last StepLeavingMission, once a frame
     double longestFrameSeconds = 0.0;   // the longest frame seen while leaving: the end needs a few after the wait
+    bool telling = false;               // Done at the bound, quitting: the box says what was not kept until toldUntil
+    bool toldByProgram = false;         // what the end waited for was only the program making an export
+    int32_t toldFrames = 0;             // frames drawn saying it
+    std::chrono::steady_clock::time_point toldUntil{};
 };
 
 // The frame loop is to end: with the mission's save on its way, leaving waits for it (Saving); else
@@ -78,7 +82,9 @@ void LeaveWithoutUnwrittenRuns(MissionRuntime& mission, MissionLeaving& leaving)
 void QuitWhileLeaving(MissionRuntime& mission, MissionLeaving& leaving);
 
 // In the frame, after the workspace is drawn: steps, then draws the prompt of the stage (modal) and
-// carries out its answer; closes it once leaving is Done, or called off.
+// carries out its answer; closes it once leaving is Done, or called off. A quitting leave the bound ended
+// is Done, yet says in the box what was not kept for the frames left to it (ui::WindowEndToldSeconds),
+// two at least, then closes it: the frame loop ends once it is Done and no longer telling.
 void DrawMissionLeaving(MissionRuntime& mission, MissionLeaving& leaving);
 
 // The writes the window's end left on their way: held here for good (freeing them would wait for the

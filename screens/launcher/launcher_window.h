@@ -73,6 +73,9 @@ std::string AsLeftCaption(const RecentMission& entry);
 // Said beside a saved state when the mission was flown on from it and left without saving:
 // "LEFT UNSAVED AT  T+ " and the as-left time; empty when the mission was left where it was saved.
 std::string LeftUnsavedSinceCaption(const RecentMission& entry);
+// Said on the card when the start found the entry's last save not landed (RecentSaveNotLanded): that
+// it did not land, and which saved state CONTINUE opens; empty when nothing was found.
+std::string SaveNotLandedLine(const RecentMission& entry);
 // OPEN LAST REPORT's tooltip while the entry's report cannot be opened: the report moved (or is no
 // report this program writes), else how to write one.
 std::string LastReportMissingNote(const RecentMission& entry);

@@ -48,6 +48,7 @@
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
 #include "app/mission_save.h"
+#include "app/own_folders_sweep.h"
 #include "app/window_end.h"
 #include "engine/core/text_field.h"
 #include "files/run_store.h"
@@ -62,6 +63,9 @@
 #include "screens/composer/composer_run.h"
 #include "screens/composer/composer_save.h"
 #include "screens/composer/composer_state.h"
+#include "screens/launcher/launcher.h"
+#include "screens/launcher/launcher_window.h"
+#include "screens/recent/recent_missions.h"
 #include "tests/app/composed_missions.h"
 #include "tests/app/file_bytes.h"
 #include "tests/app/loop_window.h"
@@ -76,6 +80,9 @@
 #include "validation/validation_session.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
+#include "ui/fonts.h"
+#include "ui/ui_frame.h"
+#include "platform/folders.h"
 #include "workspace/core/action_exports.h"
 #include "workspace/core/exit_prompt.h"
 #include "workspace/core/runs_leave_prompt.h"
@@ -214,6 +221,13 @@ struct EndScript {
     bool boundShortened = false;        // the end's bound was brought down to kBoundSeconds
     bool exportWhileFlying = false;     // an HTML report is exported once the disk holds (its write hangs)
     bool gaveUp = false;
+    // Once the bound let the writes go: what the box said in its warning colour under the heading that
+    // the window closes now, in how many frames, the last of them, and the frame before them.
+    std::string toldDrawn;
+    int32_t toldFrames = 0, lastToldFrame = 0, lastFrameRendered = 0;
+    std::string waitedNoteBeforeTold;   // what the box said muted in the frame before the first that told
+    std::string lastNoteDrawn;
+    const char* toldPicture = nullptr;  // the second frame that told, kept as a picture under this name
     static constexpr int32_t kLastFrame = 3000;
     static constexpr int32_t kHoldFrom = 10;
 
@@ -370,8 +384,23 @@ struct EndScript {
     }
     void OnRendered() {
         const ImU32 muted = ui::ToU32Color(ui::MutedTextColor());
+        lastFrameRendered = frame;
         if (Quitting() && phase == Phase_Leaving && noteDrawn.empty())
             noteDrawn = tavrin::testing::SpelledInWindows("Leaving the Mission", muted);
+        if (Quitting() && phase == Phase_Leaving) {
+            const std::string heading = tavrin::testing::SpelledInWindows("Leaving the Mission", muted);
+            if (heading.rfind(tavrin::testing::WithoutSpaces(workspace::kRunsLeaveLeftToDisk), 0) == 0) {
+                if (toldFrames == 0) waitedNoteBeforeTold = lastNoteDrawn;
+                // The second: the box has taken the size of its new words.
+                if (toldFrames == 1 && toldPicture != nullptr)
+                    app::testing::PictureInterface(window, "test-end-told", toldPicture);
+                toldDrawn = tavrin::testing::SpelledInWindows("Leaving the Mission", ui::ToU32Color(ui::WarningColor(1.0f)));
+                toldFrames += 1;
+                lastToldFrame = frame;
+            } else {
+                lastNoteDrawn = heading;
+            }
+        }
         if (!overdueSeen || !warningDrawn.empty()) return;
         warningDrawn = tavrin::testing::SpelledInWindows("Leaving the Mission", ui::ToU32Color(ui::WarningColor(1.0f)));
         headingDrawn = tavrin::testing::SpelledInWindows("Leaving the Mission", muted);
@@ -608,6 +637,119 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
         ImGui::GetIO().AddMouseButtonEvent(0, false);
         ImGui::GetIO().AddMousePosEvent(-FLT_MAX, -FLT_MAX);
     }
+}
+
+// [What the end could not keep, said] Save & Quit on a home that stopped (every flush held), on the
+// mission's own frame loop: the window's last frames say, under "Tavrin closes now", what was not kept
+// (the session's save, the file as it was before standing), where before it only said that it waited;
+// and the next start (its sweep beside the frames, then the launcher) says on the mission's card that
+// its last save did not land and which saved state CONTINUE opens. The disk still holds the save at the
+// next start, as it never landed for the program that ended.
+TEST(EndWithDiskHung, ASaveHeldPastTheBoundIsSaidInTheLastFramesAndOnTheCardAtTheNextStart) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    app::testing::ScratchHomeLoopWindow loop("tavrin_end_told", {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME"});
+    app::testing::LoopWindow& shell = loop.shell;
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
+    struct EndBounds {
+        ~EndBounds() {
+            ui::SetExitSaveSeconds(0);
+            ui::CallOffWindowEnd();
+        }
+    } endBounds;
+    ui::SetExitSaveSeconds(kHangSeconds, kHangSeconds);
+    const std::string folder = files::RunsPath("earth-orbit");
+    ASSERT_NO_FATAL_FAILURE(app::testing::WriteHistory(folder, 1));
+    const std::string session = files::SessionPath("earth-orbit");
+    std::filesystem::create_directories(std::filesystem::path(session).parent_path());
+    constexpr const char* kSavedBefore = "{\"the session saved before\": true}\n";
+    std::ofstream(session, std::ios::binary) << kSavedBefore;
+    std::optional<HungDisk> disk;
+    disk.emplace();
+    app::testing::NextMission next;
+    EndScript script;
+    script.window = shell.window;
+    script.mission = next.flown.get();
+    script.road = Road_SaveAndQuit;
+    script.toldPicture = "save_held_last_frame.png";
+    ::testing::internal::CaptureStderr();
+    const app::MissionLoopResult left = app::testing::RunScriptedMissionLoop(shell, *next.flown, script, 1.0 / 60.0);
+    next.flown.reset();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(left.quit) << log;
+    ASSERT_FALSE(script.gaveUp) << "the window did not end until the disk came back";
+    ASSERT_GT(g_heldNow.load(), 0) << "the save was not held when the window ended";
+
+    // The window's last frames: what was not kept, the frame that closes the box right after them.
+    std::printf("[Shown] before the bound: %s\n[Shown] last frames (%d): %s\n", script.waitedNoteBeforeTold.c_str(),
+                script.toldFrames, script.toldDrawn.c_str());
+    EXPECT_GE(script.toldFrames, 2) << "the window went without saying what it did not keep\n" << log;
+    EXPECT_EQ(script.lastFrameRendered, script.lastToldFrame + 1) << "frames went on after the box that told";
+    EXPECT_EQ(script.waitedNoteBeforeTold.rfind(tavrin::testing::WithoutSpaces("Saving the mission"), 0), 0u)
+        << script.waitedNoteBeforeTold;
+    const std::string notKept = "The mission saved with its state as " + engine::core::QuotedForSentence(session) +
+                                " may not be kept: the disk had not finished writing it after ";
+    EXPECT_EQ(script.toldDrawn.rfind(tavrin::testing::WithoutSpaces(notKept), 0), 0u) << script.toldDrawn;
+    EXPECT_NE(script.toldDrawn.find(tavrin::testing::WithoutSpaces("The file as it was before stands.")), std::string::npos)
+        << script.toldDrawn;
+    // The log says the same, once.
+    EXPECT_NE(log.find("[RealWorld] Tavrin closed before the disk finished. " + notKept), std::string::npos) << log;
+    EXPECT_EQ(ReadAll(session), kSavedBefore);
+
+    // The end's note lands beside the settings (nothing of it waits for a flush the disk holds).
+    const std::filesystem::path note = platform::AppDataFolder() / "saves_not_landed.txt";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(note); }, kHangSeconds)) << "the end left no note";
+
+    // The next start: the launcher's card of the mission, saved at T+ 00:15:51, drawn before the sweep
+    // took the note in and after.
+    screens::LauncherState state{};
+    screens::UnregisterLauncherSettings();
+    screens::InitLauncherState(state);
+    screens::RegisterLauncherSettings(state);
+    screens::AddRecentByKey(state, "earth-orbit", 100);
+    screens::RecentMission& entry = state.entries[0];
+    engine::core::CopyTextField(entry.sessionPath, sizeof entry.sessionPath, session.c_str());
+    entry.stateTimeKnown = 1;
+    entry.stateElapsedSeconds = 951.0;
+    screens::WaitForRecentFilesLook(state);
+    screens::LauncherScreenState screen;
+    screens::InitLauncherScreenState(screen);
+    screen.currentPage = screens::LauncherPage_Recent;
+    screens::LauncherResult result;
+    screens::InitLauncherResult(result);
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
+    const auto frame = [&] {
+        ui::BeginUiFrame();
+        {
+            const platform::OwnCodeOnWindowThread mark;
+            screens::DrawLauncher(nullptr, state, screen, result);
+        }
+        ImGui::Render();
+    };
+    const auto cardWarning = [&] {
+        frame();
+        tavrin::testing::BakeLetters(fonts.dense, ui::FontScale(fonts.dense, 14.0f));
+        frame();
+        for (int i = 0; i < 10 && !tavrin::testing::DrawnGlyphsAreCurrent(); ++i) frame();
+        return tavrin::testing::SpelledGlyphs(ui::ToU32Color(ui::DangerColor(1.0f)), fonts.dense,
+                                              ui::FontScale(fonts.dense, 14.0f));
+    };
+    const std::string said = "Its last save did not land: CONTINUE opens the state saved at T+ 00:15:51.";
+    const std::string before = cardWarning();
+    EXPECT_EQ(before.find(tavrin::testing::WithoutSpaces("did not land")), std::string::npos) << before;
+    app::EndOwnFoldersSweep();
+    app::StartOwnFoldersSweep();
+    EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(note); }, kHangSeconds)) << "the note was not taken in";
+    const std::string after = cardWarning();
+    app::testing::PictureInterface(shell.window, "test-end-told", "next_start_card.png");
+    std::printf("[Shown] the card at the next start: %s\n", after.c_str());
+    EXPECT_NE(after.find(tavrin::testing::WithoutSpaces(said)), std::string::npos) << after;
+    EXPECT_EQ(screens::SaveNotLandedLine(entry), said);
+    // Said once: a later save of the session that lands forgets it.
+    screens::ForgetRecentSaveNotLanded(entry.sessionPath);
+    app::EndOwnFoldersSweep();
+    screens::UnregisterLauncherSettings();
+    disk.reset();
+    EXPECT_TRUE(WaitUntil([&] { return !WriteUnfinishedUnder(loop.home.Path()); }, kHangSeconds));
 }
 
 // The end comes at the bound the box promises, counted from the engineer's word: a quitting leave whose
@@ -1250,8 +1392,9 @@ TEST(EndWithDiskHung, TheComposersSaveAndAnExportAreSaidAsTheirWriterSawThem) {
                                    "after "),
                           std::string::npos)
                     << log;
-                // The log's own line of the export says the same of its file.
-                EXPECT_NE(log.find("had not finished when Tavrin closed. " + std::string(r.said)), std::string::npos) << log;
+                // One export, one sentence: the end's, never a line of its own beside it.
+                EXPECT_EQ(log.find("The export to"), log.rfind("The export to")) << log;
+                EXPECT_EQ(log.find("had not finished when Tavrin closed"), std::string::npos) << log;
                 next.flown.reset();
             }
             std::printf("[Said] %s: %s", r.name, log.c_str());
