@@ -639,12 +639,13 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
     }
 }
 
-// [What the end could not keep, said] Save & Quit on a home that stopped (every flush held), on the
-// mission's own frame loop: the window's last frames say, under "Tavrin closes now", what was not kept
-// (the session's save, the file as it was before standing), where before it only said that it waited;
-// and the next start (its sweep beside the frames, then the launcher) says on the mission's card that
-// its last save did not land and which saved state CONTINUE opens. The disk still holds the save at the
-// next start, as it never landed for the program that ended.
+// [What the end could not keep, said] Save & Quit, and Discard & Quit with a run to write, on a home that
+// stopped (every flush held), on the mission's own frame loop: the window's last frames say, under
+// "Tavrin closes now", what was not kept (the session's save, the file as it was before standing; the
+// run), where before it only said that it waited; and the next start (its sweep beside the frames, then
+// the launcher) says on the mission's card that its last save did not land and which saved state
+// CONTINUE opens, where a save was asked. The disk still holds the writes at the next start, as they
+// never landed for the program that ended.
 TEST(EndWithDiskHung, ASaveHeldPastTheBoundIsSaidInTheLastFramesAndOnTheCardAtTheNextStart) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     app::testing::ScratchHomeLoopWindow loop("tavrin_end_told", {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME"});
@@ -656,100 +657,146 @@ TEST(EndWithDiskHung, ASaveHeldPastTheBoundIsSaidInTheLastFramesAndOnTheCardAtTh
             ui::CallOffWindowEnd();
         }
     } endBounds;
-    ui::SetExitSaveSeconds(kHangSeconds, kHangSeconds);
-    const std::string folder = files::RunsPath("earth-orbit");
-    ASSERT_NO_FATAL_FAILURE(app::testing::WriteHistory(folder, 1));
-    const std::string session = files::SessionPath("earth-orbit");
-    std::filesystem::create_directories(std::filesystem::path(session).parent_path());
-    constexpr const char* kSavedBefore = "{\"the session saved before\": true}\n";
-    std::ofstream(session, std::ios::binary) << kSavedBefore;
-    std::optional<HungDisk> disk;
-    disk.emplace();
-    app::testing::NextMission next;
-    EndScript script;
-    script.window = shell.window;
-    script.mission = next.flown.get();
-    script.road = Road_SaveAndQuit;
-    script.toldPicture = "save_held_last_frame.png";
-    ::testing::internal::CaptureStderr();
-    const app::MissionLoopResult left = app::testing::RunScriptedMissionLoop(shell, *next.flown, script, 1.0 / 60.0);
-    next.flown.reset();
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(left.quit) << log;
-    ASSERT_FALSE(script.gaveUp) << "the window did not end until the disk came back";
-    ASSERT_GT(g_heldNow.load(), 0) << "the save was not held when the window ended";
+    struct Row {
+        const char* name;
+        int32_t road;
+        int32_t restarts;
+        std::vector<std::string> told;  // what the last frames say, in order ("<session>" stands for its path)
+        const char* card;               // the card's line at the next start; "" for none
+        const char* picture;            // the names of the pictures kept of the last frame and the card
+        const char* cardPicture;
+    };
+    const std::string runsHeld = "Run 2 of the mission \"earth-orbit\" may not be kept: ";
+    const Row kRows[] = {
+        {"Save & Quit", Road_SaveAndQuit, 0,
+         {"The mission saved with its state as <session> may not be kept: the disk had not finished writing it after ",
+          "The file as it was before stands.",
+          runsHeld + "it was not written, since the mission's save had not finished"},
+         "Its last save did not land: CONTINUE opens the state saved at T+ 00:15:51.", "save_held_last_frame.png",
+         "save_held_next_start_card.png"},
+        {"Discard & Quit with a run to write", Road_DiscardAndQuitWithRuns, 1,
+         {runsHeld + "the disk had not finished writing the runs file after ", "The runs file as it was before stands."},
+         "", "runs_held_last_frame.png", nullptr},
+    };
+    for (size_t row = 0; row < std::size(kRows); ++row) {
+        const Row& r = kRows[row];
+        SCOPED_TRACE(r.name);
+        ui::SetExitSaveSeconds(kHangSeconds, kHangSeconds);
+        // A home of the row's own: the writes it leaves on their way land there, later.
+        const std::filesystem::path home = loop.home.Path() / std::to_string(row);
+        std::filesystem::create_directories(home);
+        platform::testing::ScopedEnvironment environment;
+        environment.Set("HOME", home.string());
+        const std::string folder = files::RunsPath("earth-orbit");
+        ASSERT_NO_FATAL_FAILURE(app::testing::WriteHistory(folder, 1));
+        const std::string session = files::SessionPath("earth-orbit");
+        std::filesystem::create_directories(std::filesystem::path(session).parent_path());
+        constexpr const char* kSavedBefore = "{\"the session saved before\": true}\n";
+        std::ofstream(session, std::ios::binary) << kSavedBefore;
+        std::optional<HungDisk> disk;
+        disk.emplace();
+        app::testing::NextMission next;
+        EndScript script;
+        script.window = shell.window;
+        script.mission = next.flown.get();
+        script.road = r.road;
+        script.restartsWanted = r.restarts;
+        script.toldPicture = r.picture;
+        ::testing::internal::CaptureStderr();
+        const app::MissionLoopResult left = app::testing::RunScriptedMissionLoop(shell, *next.flown, script, 1.0 / 60.0);
+        next.flown.reset();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(left.quit) << log;
+        ASSERT_FALSE(script.gaveUp) << "the window did not end until the disk came back";
+        ASSERT_GT(g_heldNow.load(), 0) << "nothing was held when the window ended";
 
-    // The window's last frames: what was not kept, the frame that closes the box right after them.
-    std::printf("[Shown] before the bound: %s\n[Shown] last frames (%d): %s\n", script.waitedNoteBeforeTold.c_str(),
-                script.toldFrames, script.toldDrawn.c_str());
-    EXPECT_GE(script.toldFrames, 2) << "the window went without saying what it did not keep\n" << log;
-    EXPECT_EQ(script.lastFrameRendered, script.lastToldFrame + 1) << "frames went on after the box that told";
-    EXPECT_EQ(script.waitedNoteBeforeTold.rfind(tavrin::testing::WithoutSpaces("Saving the mission"), 0), 0u)
-        << script.waitedNoteBeforeTold;
-    const std::string notKept = "The mission saved with its state as " + engine::core::QuotedForSentence(session) +
-                                " may not be kept: the disk had not finished writing it after ";
-    EXPECT_EQ(script.toldDrawn.rfind(tavrin::testing::WithoutSpaces(notKept), 0), 0u) << script.toldDrawn;
-    EXPECT_NE(script.toldDrawn.find(tavrin::testing::WithoutSpaces("The file as it was before stands.")), std::string::npos)
-        << script.toldDrawn;
-    // The log says the same, once.
-    EXPECT_NE(log.find("[RealWorld] Tavrin closed before the disk finished. " + notKept), std::string::npos) << log;
-    EXPECT_EQ(ReadAll(session), kSavedBefore);
-
-    // The end's note lands beside the settings (nothing of it waits for a flush the disk holds).
-    const std::filesystem::path note = platform::AppDataFolder() / "saves_not_landed.txt";
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(note); }, kHangSeconds)) << "the end left no note";
-
-    // The next start: the launcher's card of the mission, saved at T+ 00:15:51, drawn before the sweep
-    // took the note in and after.
-    screens::LauncherState state{};
-    screens::UnregisterLauncherSettings();
-    screens::InitLauncherState(state);
-    screens::RegisterLauncherSettings(state);
-    screens::AddRecentByKey(state, "earth-orbit", 100);
-    screens::RecentMission& entry = state.entries[0];
-    engine::core::CopyTextField(entry.sessionPath, sizeof entry.sessionPath, session.c_str());
-    entry.stateTimeKnown = 1;
-    entry.stateElapsedSeconds = 951.0;
-    screens::WaitForRecentFilesLook(state);
-    screens::LauncherScreenState screen;
-    screens::InitLauncherScreenState(screen);
-    screen.currentPage = screens::LauncherPage_Recent;
-    screens::LauncherResult result;
-    screens::InitLauncherResult(result);
-    const ui::UiFontSet& fonts = ui::GetUiFonts();
-    const auto frame = [&] {
-        ui::BeginUiFrame();
-        {
-            const platform::OwnCodeOnWindowThread mark;
-            screens::DrawLauncher(nullptr, state, screen, result);
+        // The window's last frames: what was not kept, the frame that closes the box right after them.
+        std::printf("[Shown] %s, before the bound: %s\n[Shown] last frames (%d): %s\n", r.name,
+                    script.waitedNoteBeforeTold.c_str(), script.toldFrames, script.toldDrawn.c_str());
+        EXPECT_GE(script.toldFrames, 2) << "the window went without saying what it did not keep\n" << log;
+        EXPECT_EQ(script.lastFrameRendered, script.lastToldFrame + 1) << "frames went on after the box that told";
+        EXPECT_NE(script.waitedNoteBeforeTold.find(tavrin::testing::WithoutSpaces("Tavrin closes once")), std::string::npos)
+            << script.waitedNoteBeforeTold;
+        size_t at = 0;
+        for (std::string told : r.told) {
+            const size_t named = told.find("<session>");
+            if (named != std::string::npos) told.replace(named, 9, engine::core::QuotedForSentence(session));
+            const size_t found = script.toldDrawn.find(tavrin::testing::WithoutSpaces(told), at);
+            EXPECT_NE(found, std::string::npos) << told << "\n" << script.toldDrawn;
+            if (found != std::string::npos) at = found;
+            // The log says the same.
+            EXPECT_NE(log.find(told), std::string::npos) << told << "\n" << log;
         }
-        ImGui::Render();
-    };
-    const auto cardWarning = [&] {
-        frame();
-        tavrin::testing::BakeLetters(fonts.dense, ui::FontScale(fonts.dense, 14.0f));
-        frame();
-        for (int i = 0; i < 10 && !tavrin::testing::DrawnGlyphsAreCurrent(); ++i) frame();
-        return tavrin::testing::SpelledGlyphs(ui::ToU32Color(ui::DangerColor(1.0f)), fonts.dense,
-                                              ui::FontScale(fonts.dense, 14.0f));
-    };
-    const std::string said = "Its last save did not land: CONTINUE opens the state saved at T+ 00:15:51.";
-    const std::string before = cardWarning();
-    EXPECT_EQ(before.find(tavrin::testing::WithoutSpaces("did not land")), std::string::npos) << before;
-    app::EndOwnFoldersSweep();
-    app::StartOwnFoldersSweep();
-    EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(note); }, kHangSeconds)) << "the note was not taken in";
-    const std::string after = cardWarning();
-    app::testing::PictureInterface(shell.window, "test-end-told", "next_start_card.png");
-    std::printf("[Shown] the card at the next start: %s\n", after.c_str());
-    EXPECT_NE(after.find(tavrin::testing::WithoutSpaces(said)), std::string::npos) << after;
-    EXPECT_EQ(screens::SaveNotLandedLine(entry), said);
-    // Said once: a later save of the session that lands forgets it.
-    screens::ForgetRecentSaveNotLanded(entry.sessionPath);
-    app::EndOwnFoldersSweep();
-    screens::UnregisterLauncherSettings();
-    disk.reset();
-    EXPECT_TRUE(WaitUntil([&] { return !WriteUnfinishedUnder(loop.home.Path()); }, kHangSeconds));
+        EXPECT_NE(log.find("[RealWorld] Tavrin closed before the disk finished. "), std::string::npos) << log;
+        EXPECT_EQ(ReadAll(session), kSavedBefore);
+
+        // The next start: the launcher's card of the mission, saved at T+ 00:15:51, drawn before the sweep
+        // took in what the end noted and after.
+        const std::filesystem::path note = platform::AppDataFolder() / "saves_not_landed.txt";
+        if (r.card[0] != '\0') {
+            // The end's note lands beside the settings (nothing of it waits for a flush the disk holds).
+            ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(note); }, kHangSeconds)) << "the end left no note";
+        }
+        screens::LauncherState state{};
+        screens::UnregisterLauncherSettings();
+        screens::InitLauncherState(state);
+        screens::RegisterLauncherSettings(state);
+        screens::AddRecentByKey(state, "earth-orbit", 100);
+        screens::RecentMission& entry = state.entries[0];
+        engine::core::CopyTextField(entry.sessionPath, sizeof entry.sessionPath, session.c_str());
+        entry.stateTimeKnown = 1;
+        entry.stateElapsedSeconds = 951.0;
+        screens::WaitForRecentFilesLook(state);
+        screens::LauncherScreenState screen;
+        screens::InitLauncherScreenState(screen);
+        screen.currentPage = screens::LauncherPage_Recent;
+        screens::LauncherResult result;
+        screens::InitLauncherResult(result);
+        const ui::UiFontSet& fonts = ui::GetUiFonts();
+        const auto frame = [&] {
+            ui::BeginUiFrame();
+            {
+                const platform::OwnCodeOnWindowThread mark;
+                screens::DrawLauncher(nullptr, state, screen, result);
+            }
+            ImGui::Render();
+        };
+        const auto cardWarning = [&] {
+            frame();
+            tavrin::testing::BakeLetters(fonts.dense, ui::FontScale(fonts.dense, 14.0f));
+            frame();
+            for (int i = 0; i < 10 && !tavrin::testing::DrawnGlyphsAreCurrent(); ++i) frame();
+            return tavrin::testing::SpelledGlyphs(ui::ToU32Color(ui::DangerColor(1.0f)), fonts.dense,
+                                                  ui::FontScale(fonts.dense, 14.0f));
+        };
+        const std::string before = cardWarning();
+        EXPECT_EQ(before.find(tavrin::testing::WithoutSpaces("did not land")), std::string::npos) << before;
+        // Swept after the note is taken in and the Sessions folder is swept: once it is gone, both were.
+        const std::filesystem::path last = std::filesystem::path(folder) / ".runs.json.tavrin-save-Sw12Ep";
+        std::ofstream(last, std::ios::binary) << "what a killed save left\n";
+        const std::filesystem::file_time_type hourAgo = std::filesystem::last_write_time(last) - std::chrono::hours(1);
+        std::filesystem::last_write_time(last, hourAgo);
+        app::EndOwnFoldersSweep();
+        app::StartOwnFoldersSweep();
+        EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(last) && !std::filesystem::exists(note); },
+                              kHangSeconds))
+            << "the start's sweep did not take in the note";
+        const std::string after = cardWarning();
+        if (r.cardPicture != nullptr) app::testing::PictureInterface(shell.window, "test-end-told", r.cardPicture);
+        std::printf("[Shown] the card at the next start: %s\n", after.c_str());
+        if (r.card[0] != '\0') {
+            EXPECT_NE(after.find(tavrin::testing::WithoutSpaces(r.card)), std::string::npos) << after;
+        } else {
+            EXPECT_EQ(after.find(tavrin::testing::WithoutSpaces("did not land")), std::string::npos) << after;
+        }
+        EXPECT_EQ(screens::SaveNotLandedLine(entry), r.card);
+        // Said once: a later save of the session that lands forgets it.
+        screens::ForgetRecentSaveNotLanded(entry.sessionPath);
+        app::EndOwnFoldersSweep();
+        screens::UnregisterLauncherSettings();
+        disk.reset();
+        EXPECT_TRUE(WaitUntil([&] { return !WriteUnfinishedUnder(home); }, kHangSeconds));
+    }
 }
 
 // The end comes at the bound the box promises, counted from the engineer's word: a quitting leave whose
