@@ -426,6 +426,17 @@ void EndScript::StartHeldExport() {
     workspace::ExportReport(targets, callbacks, workspace::ExportFile_HtmlReport);
 }
 
+// A home of the row's own, `home`, for `environment`'s scope: the writes a row leaves on their way land
+// there, later. The mission's runs history is there before it opens (its opening read finds it), in
+// `runsFolder`.
+void EnterRowsHome(const std::filesystem::path& home, platform::testing::ScopedEnvironment& environment,
+                   std::string& runsFolder) {
+    std::filesystem::create_directories(home);
+    environment.Set("HOME", home.string());
+    runsFolder = files::RunsPath("earth-orbit");
+    ASSERT_NO_FATAL_FAILURE(app::testing::WriteHistory(runsFolder, 1));
+}
+
 TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFilesThereBefore) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     app::testing::ScratchHomeLoopWindow loop("tavrin_end_disk_hung", {"XDG_DOCUMENTS_DIR"});
@@ -503,14 +514,10 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
         const Case& c = kCases[row];
         SCOPED_TRACE(c.name);
         ui::SetExitSaveSeconds(kHangSeconds, kHangSeconds);
-        // A home of the case's own: the writes a case leaves on their way land there, later.
         const std::filesystem::path home = loop.home.Path() / std::to_string(row);
-        std::filesystem::create_directories(home);
         platform::testing::ScopedEnvironment environment;
-        environment.Set("HOME", home.string());
-        // The history is there before the mission opens: its opening read finds it.
-        const std::string folder = files::RunsPath("earth-orbit");
-        ASSERT_NO_FATAL_FAILURE(app::testing::WriteHistory(folder, 1));
+        std::string folder;
+        ASSERT_NO_FATAL_FAILURE(EnterRowsHome(home, environment, folder));
         const std::string runsBefore = ReadAll(std::filesystem::path(folder) / "runs.json");
         std::optional<HungDisk> disk;
         disk.emplace();
@@ -682,13 +689,10 @@ TEST(EndWithDiskHung, ASaveHeldPastTheBoundIsSaidInTheLastFramesAndOnTheCardAtTh
         const Row& r = kRows[row];
         SCOPED_TRACE(r.name);
         ui::SetExitSaveSeconds(kHangSeconds, kHangSeconds);
-        // A home of the row's own: the writes it leaves on their way land there, later.
         const std::filesystem::path home = loop.home.Path() / std::to_string(row);
-        std::filesystem::create_directories(home);
         platform::testing::ScopedEnvironment environment;
-        environment.Set("HOME", home.string());
-        const std::string folder = files::RunsPath("earth-orbit");
-        ASSERT_NO_FATAL_FAILURE(app::testing::WriteHistory(folder, 1));
+        std::string folder;
+        ASSERT_NO_FATAL_FAILURE(EnterRowsHome(home, environment, folder));
         const std::string session = files::SessionPath("earth-orbit");
         std::filesystem::create_directories(std::filesystem::path(session).parent_path());
         constexpr const char* kSavedBefore = "{\"the session saved before\": true}\n";
@@ -1484,6 +1488,8 @@ struct ScreenEndScript {
     double longestFrameSeconds = 0;
     double boundSeconds = 4.0;
     std::string boxSaid;                // the end's box, its muted text, once drawn
+    std::string toldSaid;               // what it said in its warning colour once it closed at the bound
+    int32_t toldFrames = 0;
     bool gaveUp = false;
     void OnFrameStart() {
         frame += 1;
@@ -1507,8 +1513,15 @@ struct ScreenEndScript {
         }
     }
     void OnRendered() {
-        if (!closeAsked || !boxSaid.empty()) return;
-        boxSaid = tavrin::testing::SpelledInWindows("Closing Tavrin###workspace_runs_leave", ui::ToU32Color(ui::MutedTextColor()));
+        if (!closeAsked) return;
+        const std::string muted =
+            tavrin::testing::SpelledInWindows("Closing Tavrin###workspace_runs_leave", ui::ToU32Color(ui::MutedTextColor()));
+        if (muted.rfind(tavrin::testing::WithoutSpaces(workspace::kRunsLeaveLeftToDisk), 0) == 0) {
+            toldSaid = tavrin::testing::SpelledInWindows("Closing Tavrin###workspace_runs_leave",
+                                                         ui::ToU32Color(ui::WarningColor(1.0f)));
+            toldFrames += 1;
+        }
+        if (boxSaid.empty()) boxSaid = muted;
     }
 };
 
@@ -1594,6 +1607,11 @@ TEST(EndWithDiskHung, AScreensEndEndsByItsBoundFromTheClick) {
             std::snprintf(note, sizeof note, "Tavrin closes once the export to \"e.csv\" is written, or after %g seconds",
                           script.boundSeconds);
             EXPECT_NE(script.boxSaid.find(tavrin::testing::WithoutSpaces(note)), std::string::npos) << script.boxSaid;
+            // Its last frames said what it let go, whole.
+            EXPECT_GE(script.toldFrames, 2);
+            EXPECT_EQ(script.toldSaid.rfind(tavrin::testing::WithoutSpaces(r.said), 0), 0u) << script.toldSaid;
+            EXPECT_NE(script.toldSaid.find(tavrin::testing::WithoutSpaces("There was no file there before.")), std::string::npos)
+                << script.toldSaid;
         }
         EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 0) << "a popup is still open";
         ui::UseSettingsFile("");
