@@ -10,7 +10,8 @@
 //
 // The disk may never finish (a network home folder whose server went away). Leaving waits for it only
 // the end's bound (ui::ExitSaveSeconds(), as the settings' exit save, counted from the engineer's word for both): a window that quits then ends all the
-// same, saying what may not be kept and what each file holds as its writer saw it (app/mission_leave_words.h;
+// same, saying, in its last frames and in the log, what may not be kept and what each file holds as its
+// writer saw it (app/mission_leave_words.h;
 // the run flown, whose write waits for a save not landed, is not written then, and said so); the
 // writes left on their way go
 // on alone and are never waited for (a temporary file they leave is swept by the next save). A mission
