@@ -774,6 +774,8 @@ TEST(EndWithDiskHung, ASaveHeldPastTheBoundIsSaidInTheLastFramesAndOnTheCardAtTh
                                                   ui::FontScale(fonts.dense, 14.0f));
         };
         const std::string before = cardWarning();
+        if (r.cardPicture != nullptr)
+            app::testing::PictureInterface(shell.window, "test-end-told", (std::string("unswept_") + r.cardPicture).c_str());
         EXPECT_EQ(before.find(tavrin::testing::WithoutSpaces("did not land")), std::string::npos) << before;
         // Swept after the note is taken in and the Sessions folder is swept: once it is gone, both were.
         const std::filesystem::path last = std::filesystem::path(folder) / ".runs.json.tavrin-save-Sw12Ep";
