@@ -12,9 +12,11 @@
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
 #include "app/mission_save.h"
+#include "app/own_folders_sweep.h"
 #include "files/run_write_beside_frame.h"
 #include "platform/export_beside_frame.h"
 #include "platform/read_beside_frame.h"
+#include "platform/write_left_words.h"
 #include "ui/settings_file.h"
 #include "ui/window_end_wait.h"
 #include "workspace/core/runs_leave_prompt.h"
@@ -47,8 +49,22 @@ double SecondsSince(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Past the bound, or the engineer's word: the window ends without waiting for the disk.
-void LeaveTheDiskBehind(MissionRuntime& mission, MissionLeaving& leaving) {
+// The session the mission's save had not put in place when the end let it go: noted for the next start,
+// whose launcher says it on the mission's card (app/own_folders_sweep.h).
+void NoteSessionNotLanded(const MissionRuntime& mission) {
+    if (!mission.save || mission.save->order.sessionPath.empty()) return;
+    const int32_t fate = platform::FileFateOf(mission.save->seen->session);
+    if (fate == platform::FileFate_NotWrittenOver || fate == platform::FileFate_Stands ||
+        fate == platform::FileFate_NoneBefore || fate == platform::FileFate_CannotTell)
+        NoteSaveNotLanded(mission.save->order.sessionPath, fate == platform::FileFate_CannotTell);
+}
+
+// Past the bound, or the engineer's word: the window ends without waiting for the disk. `tell`: the
+// bound ended it, and the box says in the window's last frames what was not kept.
+void LeaveTheDiskBehind(MissionRuntime& mission, MissionLeaving& leaving, bool tell) {
+    // Only an export waited for, its file not begun and its program still at it: the program, not the disk.
+    const bool programAlone = leaving.stage == MissionLeave_Writing && leaving.waitingForExport &&
+                              platform::ExportWaitsForItsProgram(mission.exporter);
     leaving.notKept = NotKeptSentence(mission, SecondsSince(leaving.since));
     // The flight's run waited for the save (a composed mission's runs go with its file once saved): it is
     // not written now, so that no run lands where the save would not have put it, and it is said so.
@@ -56,10 +72,16 @@ void LeaveTheDiskBehind(MissionRuntime& mission, MissionLeaving& leaving) {
         const std::string run = RunNotWrittenSentence(mission);
         if (!run.empty()) leaving.notKept += (leaving.notKept.empty() ? "" : " ") + run;
     }
-    std::fprintf(stderr, "[RealWorld] Tavrin closed before the disk finished. %s\n", leaving.notKept.c_str());
+    std::fprintf(stderr, "[RealWorld] %s %s\n", EndCauseSentence(programAlone).c_str(), leaving.notKept.c_str());
+    NoteSessionNotLanded(mission);
     LeaveMissionWritesBehind(mission);
     leaving.stage = MissionLeave_Done;
     leaving.leftBehind = true;
+    if (!tell) return;
+    leaving.telling = true;
+    leaving.toldByProgram = programAlone;
+    leaving.toldUntil = leaving.since + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                            std::chrono::duration<double>(ui::WindowEndToldSeconds(leaving.longestFrameSeconds)));
 }
 
 // The mission's save has landed (or none was asked for): the run flown is archived and written.
@@ -160,7 +182,7 @@ void StepLeavingMission(MissionRuntime& mission, MissionLeaving& leaving) {
     const bool waitingForDisk = leaving.stage == MissionLeave_Saving || leaving.stage == MissionLeave_Writing;
     if (!waitingForDisk || SecondsSince(leaving.since) < MissionWaitSeconds(leaving)) return;
     leaving.overdue = true;
-    if (leaving.quitting) LeaveTheDiskBehind(mission, leaving);
+    if (leaving.quitting) LeaveTheDiskBehind(mission, leaving, true);
     else leaving.notKept = NotKeptSentence(mission, SecondsSince(leaving.since));
 }
 
@@ -192,7 +214,8 @@ void QuitWhileLeaving(MissionRuntime& mission, MissionLeaving& leaving) {
         ui::BeginWindowEnd(leaving.since, SettingsEndRoomSeconds(leaving));
         return;
     }
-    LeaveTheDiskBehind(mission, leaving);
+    // The box said what may not be kept: the engineer quits on it.
+    LeaveTheDiskBehind(mission, leaving, false);
     // The bound went on the mission's writes, now left to the disk: the settings' folder may still
     // answer, and their save has a short bound of its own rather than none.
     ui::BeginWindowEndAlone();
@@ -201,6 +224,19 @@ void QuitWhileLeaving(MissionRuntime& mission, MissionLeaving& leaving) {
 void DrawMissionLeaving(MissionRuntime& mission, MissionLeaving& leaving) {
     if (leaving.stage == MissionLeave_None) return;
     StepLeavingMission(mission, leaving);
+    if (leaving.telling) {
+        // Two frames at least: a box whose words changed takes its new size in the frame after.
+        if (leaving.toldFrames >= 2 && std::chrono::steady_clock::now() >= leaving.toldUntil) {
+            leaving.telling = false;
+            workspace::CloseRunsLeavePrompt();
+            return;
+        }
+        workspace::DrawRunsLeavePrompt(leaving.toldByProgram ? workspace::RunsLeaveShown_LeftToProgram
+                                                             : workspace::RunsLeaveShown_LeftToDisk,
+                                       leaving.notKept.c_str());
+        leaving.toldFrames += 1;
+        return;
+    }
     if (leaving.stage == MissionLeave_Done || leaving.stage == MissionLeave_None) {
         workspace::CloseRunsLeavePrompt();
         return;

@@ -10,7 +10,8 @@
 //
 // The disk may never finish (a network home folder whose server went away). Leaving waits for it only
 // the end's bound (ui::ExitSaveSeconds(), as the settings' exit save, counted from the engineer's word for both): a window that quits then ends all the
-// same, saying what may not be kept and what each file holds as its writer saw it (app/mission_leave_words.h;
+// same, saying, in its last frames and in the log, what may not be kept and what each file holds as its
+// writer saw it (app/mission_leave_words.h;
 // the run flown, whose write waits for a save not landed, is not written then, and said so); the
 // writes left on their way go
 // on alone and are never waited for (a temporary file they leave is swept by the next save). A mission
@@ -54,6 +55,10 @@ struct MissionLeaving {
     std::chrono::steady_clock::time_point since{};  // when leaving began: the bound runs from here
     std::chrono::steady_clock::time_point lastStep{};  // the last StepLeavingMission, once a frame
     double longestFrameSeconds = 0.0;   // the longest frame seen while leaving: the end needs a few after the wait
+    bool telling = false;               // Done at the bound, quitting: the box says what was not kept until toldUntil
+    bool toldByProgram = false;         // what the end waited for was only the program making an export
+    int32_t toldFrames = 0;             // frames drawn saying it
+    std::chrono::steady_clock::time_point toldUntil{};
 };
 
 // The frame loop is to end: with the mission's save on its way, leaving waits for it (Saving); else
@@ -78,7 +83,9 @@ void LeaveWithoutUnwrittenRuns(MissionRuntime& mission, MissionLeaving& leaving)
 void QuitWhileLeaving(MissionRuntime& mission, MissionLeaving& leaving);
 
 // In the frame, after the workspace is drawn: steps, then draws the prompt of the stage (modal) and
-// carries out its answer; closes it once leaving is Done, or called off.
+// carries out its answer; closes it once leaving is Done, or called off. A quitting leave the bound ended
+// is Done, yet says in the box what was not kept for the frames left to it (ui::WindowEndToldSeconds),
+// two at least, then closes it: the frame loop ends once it is Done and no longer telling.
 void DrawMissionLeaving(MissionRuntime& mission, MissionLeaving& leaving);
 
 // The writes the window's end left on their way: held here for good (freeing them would wait for the

@@ -103,6 +103,11 @@ void Join(std::string& said, const std::string& more) {
 
 }  // namespace
 
+std::string EndCauseSentence(bool programAlone) {
+    return programAlone ? "Tavrin closed before the program making the export finished, and ended it."
+                        : "Tavrin closed before the disk finished.";
+}
+
 std::string ExportNameInSentence(const MissionRuntime& mission) {
     if (!platform::ExportOnItsWay(mission.exporter)) return "";
     return QuotedForSentence(platform::ExportFileName(mission.exporter.job->path));

@@ -10,6 +10,10 @@ namespace tavrin::app {
 
 struct MissionRuntime;
 
+// What leads the end's words in the log: what the end did not wait for. "Tavrin closed before the disk
+// finished."; with `programAlone` (all it waited for was a program making an export, the PDF's browser,
+// which it ended) it names that program instead.
+std::string EndCauseSentence(bool programAlone);
 // The mission's save, the runs writes (or the runs file's opening read) and the export still on their
 // way after `secondsPassed` since the engineer's word: one or more sentences, each led by a space-free
 // start; empty when nothing is on its way.

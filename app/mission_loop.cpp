@@ -306,7 +306,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         // Left in this frame's drawing. A close request while the mission is being left stands, and is
         // answered: the program quits once it is left, or at once when the disk has not finished within
         // the end's bound (a leave it ends so is drawn once more, which closes its box).
-        const bool left = leavingRuns.stage == MissionLeave_Done;
+        const bool left = leavingRuns.stage == MissionLeave_Done && !leavingRuns.telling;
         // Answered once, so that in the box of runs that could not be written only a close request made
         // there leaves them; an answer that leaves the mission in this frame leaves it to quit.
         if (EndFrameCloseRequest(window, ui, leave || stillLeaving) == ui::CloseMeaning_End) {
@@ -330,7 +330,8 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
                                 std::chrono::duration<double>(std::chrono::steady_clock::now() - frameBeforeStarted).count());
             // A close request that ended the loop is carried out by this leave: it stands no longer.
             glfwSetWindowShouldClose(window, GLFW_FALSE);
-            if (leavingRuns.stage == MissionLeave_Done) break;  // nothing on its way: no box was drawn
+            // Nothing on its way: no box was drawn.
+            if (leavingRuns.stage == MissionLeave_Done && !leavingRuns.telling) break;
         }
         if (left) break;
     }

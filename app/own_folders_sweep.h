@@ -9,7 +9,12 @@
 // never holds the window. Only the program's own, by their names, and only what the save's rule takes for
 // stale is removed (platform/atomic_target.h, platform/private_folder.h: unheld, untouched for a minute),
 // never another running window's save or print in progress.
+//
+// A session whose save did not land is said on its mission's card at the next start: the sweep's finding
+// of the temporary file its save left, or the note the window's end left of a save it let go (beside the
+// settings, where a home whose documents stopped may still answer), which the sweep takes in and removes.
 #pragma once
+#include <string>
 
 namespace tavrin::app {
 
@@ -18,5 +23,8 @@ void StartOwnFoldersSweep();
 // At the program's end: a sweep finished is freed, one still waiting on the disk is left to its thread
 // (the program then ends without its teardown). Never waits.
 void EndOwnFoldersSweep();
+// The window's end let the save of `sessionPath` go unlanded (`cannotTell`: its rename had not come
+// back): noted for the next start, on a thread left to itself. Main thread; never waits.
+void NoteSaveNotLanded(const std::string& sessionPath, bool cannotTell);
 
 }  // namespace tavrin::app

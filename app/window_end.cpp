@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "app/mission_leave_words.h"
 #include "engine/core/text_field.h"
 #include "platform/export_beside_frame.h"
 #include "ui/close_request.h"
@@ -46,6 +48,9 @@ void WaitForWritesAtWindowEnd(GLFWwindow* window, platform::ExportBesideFrame& e
     SayLandedAtTheEnd(exporter);
     Clock::time_point lastFrame = Clock::now();
     bool boxDrawn = false;
+    bool told = false;  // let go at the bound: the window's last frames say what was not kept
+    int32_t toldShown = workspace::RunsLeaveShown_LeftToDisk;
+    std::string notKept;
     const std::string awaited =
         platform::ExportOnItsWay(exporter)
             ? "the export to " + engine::core::QuotedForSentence(platform::ExportFileName(exporter.job->path)) + " is written"
@@ -57,9 +62,13 @@ void WaitForWritesAtWindowEnd(GLFWwindow* window, platform::ExportBesideFrame& e
         const double waitSeconds = ui::WindowEndWaitSeconds(longestFrameSeconds);
         const double passed = std::chrono::duration<double>(now - since).count();
         if (alone || passed >= waitSeconds) {
-            std::fprintf(stderr, "[RealWorld] Tavrin closed before the disk finished. %s\n",
-                         platform::ExportLeftSentence(exporter, engine::core::SecondsInWords(passed)).c_str());
+            // Its file not begun and its program still at it: the end waited for the program, not the disk.
+            const bool programAlone = platform::ExportWaitsForItsProgram(exporter);
+            notKept = platform::ExportLeftSentence(exporter, engine::core::SecondsInWords(passed));
+            std::fprintf(stderr, "[RealWorld] %s %s\n", EndCauseSentence(programAlone).c_str(), notKept.c_str());
             platform::LetExportGo(exporter, true);
+            told = !alone;
+            toldShown = programAlone ? workspace::RunsLeaveShown_LeftToProgram : workspace::RunsLeaveShown_LeftToDisk;
             break;
         }
         if (!alone) ui::BeginWindowEnd(since, ui::WindowEndRoomSeconds(longestFrameSeconds));
@@ -73,6 +82,15 @@ void WaitForWritesAtWindowEnd(GLFWwindow* window, platform::ExportBesideFrame& e
         ui::AnswerCloseRequest(window, ui::CloseBox_EndWaits, false, nullptr);
         boxDrawn = true;
         SayLandedAtTheEnd(exporter);
+    }
+    // For the frames the bound leaves to it, two at least (a box whose words changed takes its new size in
+    // the frame after): the window goes with what it did not keep said.
+    const Clock::time_point toldUntil = After(since, ui::WindowEndToldSeconds(longestFrameSeconds));
+    for (int32_t toldFrames = 0; told && (toldFrames < 2 || Clock::now() < toldUntil); ++toldFrames) {
+        ui::BeginUiFrame();
+        workspace::DrawRunsLeavePrompt(toldShown, notKept.c_str(), "Closing Tavrin");
+        ui::EndUiFrame(window, "end");
+        boxDrawn = true;
     }
     if (!boxDrawn) return;
     // The box goes in a frame of its own: a modal left open would stand over whatever draws next.

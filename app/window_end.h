@@ -3,8 +3,8 @@
 // led there (ui/window_end_wait.h). A write still on its way that the screen behind did not wait for (the
 // Validation Center's export, kept across its visits) is waited for within that bound as a mission's
 // export is, the window drawing on, its box saying what it waits for; at the bound it is let go (the
-// child it runs ended) and said as its writer saw its file. Nothing is waited for once the engineer
-// quit without waiting.
+// child it runs ended) and said as its writer saw its file, in the log and in the box for the frames the
+// bound leaves to it. Nothing is waited for once the engineer quit without waiting.
 #pragma once
 
 struct GLFWwindow;

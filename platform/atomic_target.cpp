@@ -191,6 +191,16 @@ int RemoveStaleAtomicTemporaries(const std::string& folder, double minimumAgeSec
     return RemoveUnheldTemporaries(folder, minimumAgeSeconds, IsAtomicTemporaryName);
 }
 
+int RemoveStaleAtomicTemporaries(const std::string& folder, double minimumAgeSeconds, std::vector<std::string>& targets) {
+    return CountFolderEntries(folder, [&](int folderFd, const char* name, std::time_t now) {
+        const std::string_view entry(name);
+        if (!IsAtomicTemporaryName(entry) || !RemoveUnheldTemporary(folderFd, name, minimumAgeSeconds, now)) return false;
+        const size_t tail = kTemporaryMark.size() + kRandomLetters;
+        targets.push_back((folder == "/" ? folder : folder + "/") + std::string(entry.substr(1, entry.size() - 1 - tail)));
+        return true;
+    });
+}
+
 int CreateAtomicTemporary(const AtomicTarget& target, AtomicTemporary& temporary, std::string& reason) {
     temporary = {};
     const std::string folder = FolderOf(target.path);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrin::platform {
 
@@ -147,6 +148,9 @@ bool IsAtomicTemporaryName(std::string_view name);
 // Removes the files of that pattern in `folder` that are regular, ours, unlocked and untouched for at
 // least `minimumAgeSeconds`. The number removed.
 int RemoveStaleAtomicTemporaries(const std::string& folder, double minimumAgeSeconds);
+// The same, adding to `targets` the path of the file each one removed was the temporary of (its name as
+// the temporary's keeps it: a name cut to fit names no file).
+int RemoveStaleAtomicTemporaries(const std::string& folder, double minimumAgeSeconds, std::vector<std::string>& targets);
 
 // Removes the temporary files of `targetPath` alone (".<its name>.tavrin-save-XXXXXX" beside it, named
 // exactly so: never another file's) that no writer holds, whatever their age: the remains of saves

@@ -299,6 +299,7 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
     if (ChildStop* stop = options.stop) {
         std::lock_guard<std::mutex> hold(stop->lock);
         stop->running = 0;
+        stop->cutShort = waited != WaitEnd_Ended;
     }
     Reap(pid, result);
     for (Capture& capture : captures) CloseFd(capture.fd);
@@ -335,6 +336,11 @@ bool StopChild(ChildStop& stop) {
 bool ChildStopped(ChildStop& stop) {
     std::lock_guard<std::mutex> hold(stop.lock);
     return stop.stopped;
+}
+
+bool ChildUnfinished(ChildStop& stop) {
+    std::lock_guard<std::mutex> hold(stop.lock);
+    return stop.running != 0 || stop.cutShort;
 }
 
 std::string ChildEndSentence(const char* program, const ChildProcessResult& result) {

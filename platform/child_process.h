@@ -47,6 +47,7 @@ struct ChildStop {
     pid_t running = 0;    // the child while it runs, unreaped (its id cannot be taken by another meanwhile)
     bool ownGroup = false;  // it leads a process group of its own: the group is ended with it
     bool stopped = false;
+    bool cutShort = false;  // the child was ended before it finished: a bound, a stop or its time-out
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
 // The child is ended at `deadline` at the latest (a later one keeps the earlier).
@@ -56,6 +57,8 @@ void BoundChild(ChildStop& stop, std::chrono::steady_clock::time_point deadline)
 bool StopChild(ChildStop& stop);
 // Whether StopChild was called on the record.
 bool ChildStopped(ChildStop& stop);
+// Whether the child had not finished of itself: it runs, or it was ended before it finished.
+bool ChildUnfinished(ChildStop& stop);
 
 // How RunChildProcess runs its child. A zeroed record ({}) waits without a limit, in the same
 // process group, with standard output and standard error inherited.

@@ -98,12 +98,23 @@ inline void StartExportBesideFrame(ExportBesideFrame& exporter, const std::strin
         });
 }
 
+// True while nothing of the export's file is made and the program it runs (the PDF's browser) has not
+// finished of itself: what the export waits for is that program, not the disk.
+inline bool ExportWaitsForItsProgram(const ExportBesideFrame& exporter) {
+    if (!exporter.job || !exporter.seen) return false;
+    return ReadWriteNote(exporter.seen->file).step == AtomicStep_NotBegun && ChildUnfinished(exporter.seen->child);
+}
+
 // The export on its way as the window's end leaves it after `passed` (engine::core::SecondsInWords):
-// "The export to "name" may not be kept: ..." and what its file holds, as its writer saw it.
+// "The export to "name" may not be kept: ..." and what its file holds, as its writer saw it; "... was not
+// written: the program making it was still running after ..." while it waited for its program.
 inline std::string ExportLeftSentence(const ExportBesideFrame& exporter, const std::string& passed) {
     if (!exporter.job || !exporter.seen) return "";
-    return WriteLeftSentence("The export to " + engine::core::QuotedForSentence(ExportFileName(exporter.job->path)),
-                             exporter.seen->file, passed);
+    const std::string what = "The export to " + engine::core::QuotedForSentence(ExportFileName(exporter.job->path));
+    if (ExportWaitsForItsProgram(exporter))
+        return what + " was not written: the program making it was still running after " + passed + "." +
+               FileFateWords("file", FileFateOf(exporter.seen->file));
+    return WriteLeftSentence(what, exporter.seen->file, passed);
 }
 
 // The window's end began: the export's child may run no later than `deadline` (what is left of the
@@ -127,11 +138,12 @@ inline void WaitForExport(ExportBesideFrame& exporter) {
     if (exporter.job) JoinRead(*exporter.job);
 }
 
-// Lets an export still on its way go to its thread, saying so in the log, with what the file holds as its
-// writer saw it (the file may then never be written; its temporary file is never renamed over the name
-// chosen); one that has landed is freed. `closing`: the program ends now: the child the write runs is
-// ended, group and all, and its thread is given kStoppedChildTidySeconds to remove what the child wrote;
-// else the window only left what asked for it (the write goes on).
+// Lets an export still on its way go to its thread (the file may then never be written; its temporary
+// file is never renamed over the name chosen); one that has landed is freed. `closing`: the program ends
+// now: the child the write runs is ended, group and all, and its thread is given
+// kStoppedChildTidySeconds to remove what the child wrote (what is left goes at the next start); the
+// window's end has said the export in its own sentence (ExportLeftSentence), which nothing here says
+// again. Else the window only left what asked for it (the write goes on), which the log says.
 inline void LetExportGo(ExportBesideFrame& exporter, bool closing = false) {
     if (!exporter.job) return;
     bool landed = false;
@@ -143,15 +155,8 @@ inline void LetExportGo(ExportBesideFrame& exporter, bool closing = false) {
         const auto tidied = std::chrono::steady_clock::now() +
                             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                 std::chrono::duration<double>(kStoppedChildTidySeconds));
-        landed = WaitForReadUntil(*exporter.job, tidied);
-        std::fprintf(stderr, "[Files] The export to %s had not finished when Tavrin closed: the program it ran was ended%s\n",
-                     engine::core::QuotedForSentence(exporter.job->path).c_str(),
-                     landed ? ", and nothing of it was written." : "; what it left is removed at the next start.");
-    } else if (!landed && closing) {
-        std::fprintf(stderr, "[Files] The export to %s had not finished when Tavrin closed.%s\n",
-                     engine::core::QuotedForSentence(exporter.job->path).c_str(),
-                     exporter.seen ? FileFateWords("file", FileFateOf(exporter.seen->file)).c_str() : "");
-    } else if (!landed) {
+        WaitForReadUntil(*exporter.job, tidied);
+    } else if (!landed && !closing) {
         std::fprintf(stderr, "[Files] The export to %s had not finished when its screen was left; it is written on alone.\n",
                      engine::core::QuotedForSentence(exporter.job->path).c_str());
     }

@@ -4,10 +4,10 @@
 // that follow, and where the click is taken to have come.
 //
 // The word reaches the loop a frame or two after the click, and a quitting window whose writes are left
-// still draws a frame and ends its loop. Room for four of the longest frames seen while waiting (a
-// quarter of the bound at most) is kept, so that the window is off the screen by the bound, slow frames
-// included (on a loaded machine a frame is seldom as long as the longest before it, but the three it
-// takes may each be).
+// shows for a few seconds what it could not keep, then closes that box and ends its loop. Room for those
+// seconds and four of the longest frames seen while waiting (a quarter of the bound at most) is kept, so
+// that the window is off the screen by the bound, slow frames included (on a loaded machine a frame is
+// seldom as long as the longest before it, but the three it takes may each be).
 #pragma once
 #include <algorithm>
 #include <chrono>
@@ -18,10 +18,31 @@
 
 namespace tavrin::ui {
 
-inline double WindowEndWaitSeconds(double longestFrameSeconds) {
+// What the end keeps after its wait for the frames that follow it to end the loop.
+inline double WindowEndAfterLoopSeconds(double longestFrameSeconds) {
     constexpr double kEndAfterLoopSeconds = 0.25;
+    return kEndAfterLoopSeconds + 4 * longestFrameSeconds;
+}
+
+// What the end keeps after its wait, before those frames, to show what it could not keep: a few seconds
+// (an eighth of the bound at most), the frames that show it twice at least and close the box included.
+inline double WindowEndTellSeconds(double longestFrameSeconds) {
+    constexpr double kNotKeptShownSeconds = 3.0;
+    return std::min(ExitSaveSeconds() / 8, kNotKeptShownSeconds + 3 * longestFrameSeconds);
+}
+
+// Both, a quarter of the bound at most: the wait has the rest.
+inline double WindowEndWaitSeconds(double longestFrameSeconds) {
     const double bound = ExitSaveSeconds();
-    return bound - std::min(bound / 4, kEndAfterLoopSeconds + 4 * longestFrameSeconds);
+    return bound - std::min(bound / 4, WindowEndAfterLoopSeconds(longestFrameSeconds) + WindowEndTellSeconds(longestFrameSeconds));
+}
+
+// Until when, from the click, the window shows what its end could not keep once the wait let it go: the
+// frame that notices it is over and the one that closes the box still fit before the room after the loop.
+// A bound too short for both keeps the room after the loop: what was not kept is then shown in two frames.
+inline double WindowEndToldSeconds(double longestFrameSeconds) {
+    const double bound = ExitSaveSeconds();
+    return bound - std::min(bound / 4, WindowEndAfterLoopSeconds(longestFrameSeconds)) - 2 * longestFrameSeconds;
 }
 
 // What the settings' saves at the end leave of the bound (BeginWindowEnd's room): the window goes off

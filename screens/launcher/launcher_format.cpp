@@ -91,6 +91,15 @@ std::string RecentEntryStateLine(const LauncherScreenState& screen, const Recent
                                           : "Its saved state cannot be opened: RUN AGAIN starts it from the beginning.";
 }
 
+std::string SaveNotLandedLine(const RecentMission& entry) {
+    bool cannotTell = false;
+    if (!RecentSaveNotLanded(entry, cannotTell)) return std::string();
+    if (cannotTell) return "Whether its last save landed could not be told: CONTINUE opens what its saved state holds.";
+    if (!entry.stateTimeKnown) return "Its last save did not land: CONTINUE opens the state saved before it.";
+    return "Its last save did not land: CONTINUE opens the state saved at T+ " +
+           FormatMissionElapsed(entry.stateElapsedSeconds) + ".";
+}
+
 std::string LastReportMissingNote(const RecentMission& entry) {
     if (entry.reportPath[0] == '\0')
         return "No report has been written from this mission yet. File > Export in the workspace writes one.";

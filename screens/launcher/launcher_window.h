@@ -77,6 +77,9 @@ std::string AsLeftCaption(const RecentMission& entry);
 std::string LeftUnsavedSinceCaption(const RecentMission& entry);
 // Under it, a dated later flight's start: "  STARTED %04d-%02d-%02d %02d:%02d UTC"; else empty.
 std::string LaterFlightStartCaption(const RecentMission& entry);
+// Said on the card when the start found the entry's last save not landed (RecentSaveNotLanded): that
+// it did not land, and which saved state CONTINUE opens; empty when nothing was found.
+std::string SaveNotLandedLine(const RecentMission& entry);
 // OPEN LAST REPORT's tooltip while the entry's report cannot be opened: the report moved (or is no
 // report this program writes), else how to write one.
 std::string LastReportMissingNote(const RecentMission& entry);

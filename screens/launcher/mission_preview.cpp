@@ -106,6 +106,11 @@ void DrawMissionPreview(const RecentMission& entry, bool available, bool checkin
     y += ScaledLineHeight(22) + 4;
     bool warning = false;
     std::string line = RecentEntryStateLine(screen, entry, checking, warning);
+    // The start found its last save not landed: said before what the mission is.
+    if (line.empty()) {
+        line = SaveNotLandedLine(entry);
+        warning = !line.empty();
+    }
     if (line.empty() && available) line = RecentSubtitle(entry);
     else if (line.empty()) {
         line = "This file is no longer where it was.";

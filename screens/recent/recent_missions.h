@@ -237,6 +237,17 @@ void RefreshRecentAvailabilityAt(const LauncherState& state, bool force, double 
 // refreshes from it (tests, and callers that may wait).
 void WaitForRecentFilesLook(const LauncherState& state);
 
+// What the start found of a save that did not land (app/own_folders_sweep.h: the temporary file an
+// unfinished save left beside a session, or the note the window's end left of one it let go), held by
+// the session's path for this run of the program, and said on the card of the entry whose saved state it
+// is. Noted from any thread; read on the window's thread; a save of that session that lands (
+// SetRecentState) forgets it. `cannotTell`: whether the session holds the new state or the one before
+// could not be told (its rename had not come back).
+void NoteRecentSaveNotLanded(const std::string& sessionPath, bool cannotTell);
+// True when a save of the entry's saved state was found not landed, with `cannotTell` as noted.
+bool RecentSaveNotLanded(const RecentMission& entry, bool& cannotTell);
+void ForgetRecentSaveNotLanded(const char* sessionPath);
+
 // [SECTION] The settings section
 // The section as the library writes it: "[<type>][Recent]", the entries, one
 // empty line. Every control character of a text (line breaks included) is

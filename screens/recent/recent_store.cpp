@@ -135,6 +135,7 @@ void SetRecentReport(const char* path) {
 void SetRecentState(const char* path, double elapsedSeconds) {
     RecentMission* entry = CurrentRecentEntry();
     if (entry == nullptr || !SetCurrentEntryPath(entry->sessionPath, path, "saved state")) return;
+    ForgetRecentSaveNotLanded(entry->sessionPath);
     // The session resumes from its own clock; only the time the launcher names goes unknown.
     std::string sentence;
     const bool fits =

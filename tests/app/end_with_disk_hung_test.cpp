@@ -48,6 +48,7 @@
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
 #include "app/mission_save.h"
+#include "app/own_folders_sweep.h"
 #include "app/window_end.h"
 #include "app/workspace_wiring.h"
 #include "engine/core/text_field.h"
@@ -63,6 +64,9 @@
 #include "screens/composer/composer_run.h"
 #include "screens/composer/composer_save.h"
 #include "screens/composer/composer_state.h"
+#include "screens/launcher/launcher.h"
+#include "screens/launcher/launcher_window.h"
+#include "screens/recent/recent_missions.h"
 #include "tests/app/composed_missions.h"
 #include "tests/app/file_bytes.h"
 #include "tests/app/loop_window.h"
@@ -78,6 +82,9 @@
 #include "validation/validation_session.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
+#include "ui/fonts.h"
+#include "ui/ui_frame.h"
+#include "platform/folders.h"
 #include "workspace/core/action_exports.h"
 #include "workspace/core/exit_prompt.h"
 #include "workspace/core/runs_leave_prompt.h"
@@ -216,6 +223,13 @@ struct EndScript {
     bool boundShortened = false;        // the end's bound was brought down to kBoundSeconds
     bool exportWhileFlying = false;     // an HTML report is exported once the disk holds (its write hangs)
     bool gaveUp = false;
+    // Once the bound let the writes go: what the box said in its warning colour under the heading that
+    // the window closes now, in how many frames, the last of them, and the frame before them.
+    std::string toldDrawn;
+    int32_t toldFrames = 0, lastToldFrame = 0, lastFrameRendered = 0;
+    std::string waitedNoteBeforeTold;   // what the box said muted in the frame before the first that told
+    std::string lastNoteDrawn;
+    const char* toldPicture = nullptr;  // the second frame that told, kept as a picture under this name
     static constexpr int32_t kLastFrame = 3000;
     static constexpr int32_t kHoldFrom = 10;
 
@@ -372,8 +386,23 @@ struct EndScript {
     }
     void OnRendered() {
         const ImU32 muted = ui::ToU32Color(ui::MutedTextColor());
+        lastFrameRendered = frame;
         if (Quitting() && phase == Phase_Leaving && noteDrawn.empty())
             noteDrawn = tavrin::testing::SpelledInWindows("Leaving the Mission", muted);
+        if (Quitting() && phase == Phase_Leaving) {
+            const std::string heading = tavrin::testing::SpelledInWindows("Leaving the Mission", muted);
+            if (heading.rfind(tavrin::testing::WithoutSpaces(workspace::kRunsLeaveLeftToDisk), 0) == 0) {
+                if (toldFrames == 0) waitedNoteBeforeTold = lastNoteDrawn;
+                // The second: the box has taken the size of its new words.
+                if (toldFrames == 1 && toldPicture != nullptr)
+                    app::testing::PictureInterface(window, "test-end-told", toldPicture);
+                toldDrawn = tavrin::testing::SpelledInWindows("Leaving the Mission", ui::ToU32Color(ui::WarningColor(1.0f)));
+                toldFrames += 1;
+                lastToldFrame = frame;
+            } else {
+                lastNoteDrawn = heading;
+            }
+        }
         if (!overdueSeen || !warningDrawn.empty()) return;
         warningDrawn = tavrin::testing::SpelledInWindows("Leaving the Mission", ui::ToU32Color(ui::WarningColor(1.0f)));
         headingDrawn = tavrin::testing::SpelledInWindows("Leaving the Mission", muted);
@@ -398,6 +427,17 @@ void EndScript::StartHeldExport() {
     callbacks.buildReport = BuildTheReport;
     g_exportPath = (std::filesystem::path(std::getenv("HOME")) / "report.html").string();
     workspace::ExportReport(targets, callbacks, workspace::ExportFile_HtmlReport);
+}
+
+// A home of the row's own, `home`, for `environment`'s scope: the writes a row leaves on their way land
+// there, later. The mission's runs history is there before it opens (its opening read finds it), in
+// `runsFolder`.
+void EnterRowsHome(const std::filesystem::path& home, platform::testing::ScopedEnvironment& environment,
+                   std::string& runsFolder) {
+    std::filesystem::create_directories(home);
+    environment.Set("HOME", home.string());
+    runsFolder = files::RunsPath("earth-orbit");
+    ASSERT_NO_FATAL_FAILURE(app::testing::WriteHistory(runsFolder, 1));
 }
 
 TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFilesThereBefore) {
@@ -477,14 +517,10 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
         const Case& c = kCases[row];
         SCOPED_TRACE(c.name);
         ui::SetExitSaveSeconds(kHangSeconds, kHangSeconds);
-        // A home of the case's own: the writes a case leaves on their way land there, later.
         const std::filesystem::path home = loop.home.Path() / std::to_string(row);
-        std::filesystem::create_directories(home);
         platform::testing::ScopedEnvironment environment;
-        environment.Set("HOME", home.string());
-        // The history is there before the mission opens: its opening read finds it.
-        const std::string folder = files::RunsPath("earth-orbit");
-        ASSERT_NO_FATAL_FAILURE(app::testing::WriteHistory(folder, 1));
+        std::string folder;
+        ASSERT_NO_FATAL_FAILURE(EnterRowsHome(home, environment, folder));
         const std::string runsBefore = ReadAll(std::filesystem::path(folder) / "runs.json");
         std::optional<HungDisk> disk;
         disk.emplace();
@@ -610,6 +646,165 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
         // The button pressed last may have ended the loop before it was let go.
         ImGui::GetIO().AddMouseButtonEvent(0, false);
         ImGui::GetIO().AddMousePosEvent(-FLT_MAX, -FLT_MAX);
+    }
+}
+
+// [What the end could not keep, said] Save & Quit, and Discard & Quit with a run to write, on a home that
+// stopped (every flush held), on the mission's own frame loop: the window's last frames say, under
+// "Tavrin closes now", what was not kept (the session's save, the file as it was before standing; the
+// run), where before it only said that it waited; and the next start (its sweep beside the frames, then
+// the launcher) says on the mission's card that its last save did not land and which saved state
+// CONTINUE opens, where a save was asked. The disk still holds the writes at the next start, as they
+// never landed for the program that ended.
+TEST(EndWithDiskHung, ASaveHeldPastTheBoundIsSaidInTheLastFramesAndOnTheCardAtTheNextStart) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    app::testing::ScratchHomeLoopWindow loop("tavrin_end_told", {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME"});
+    app::testing::LoopWindow& shell = loop.shell;
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
+    struct EndBounds {
+        ~EndBounds() {
+            ui::SetExitSaveSeconds(0);
+            ui::CallOffWindowEnd();
+        }
+    } endBounds;
+    struct Row {
+        const char* name;
+        int32_t road;
+        int32_t restarts;
+        std::vector<std::string> told;  // what the last frames say, in order ("<session>" stands for its path)
+        const char* card;               // the card's line at the next start; "" for none
+        const char* picture;            // the names of the pictures kept of the last frame and the card
+        const char* cardPicture;
+    };
+    const std::string runsHeld = "Run 2 of the mission \"earth-orbit\" may not be kept: ";
+    const Row kRows[] = {
+        {"Save & Quit", Road_SaveAndQuit, 0,
+         {"The mission saved with its state as <session> may not be kept: the disk had not finished writing it after ",
+          "The file as it was before stands.",
+          runsHeld + "it was not written, since the mission's save had not finished"},
+         "Its last save did not land: CONTINUE opens the state saved at T+ 00:15:51.", "save_held_last_frame.png",
+         "save_held_next_start_card.png"},
+        {"Discard & Quit with a run to write", Road_DiscardAndQuitWithRuns, 1,
+         {runsHeld + "the disk had not finished writing the runs file after ", "The runs file as it was before stands."},
+         "", "runs_held_last_frame.png", nullptr},
+    };
+    for (size_t row = 0; row < std::size(kRows); ++row) {
+        const Row& r = kRows[row];
+        SCOPED_TRACE(r.name);
+        ui::SetExitSaveSeconds(kHangSeconds, kHangSeconds);
+        const std::filesystem::path home = loop.home.Path() / std::to_string(row);
+        platform::testing::ScopedEnvironment environment;
+        std::string folder;
+        ASSERT_NO_FATAL_FAILURE(EnterRowsHome(home, environment, folder));
+        const std::string session = files::SessionPath("earth-orbit");
+        std::filesystem::create_directories(std::filesystem::path(session).parent_path());
+        constexpr const char* kSavedBefore = "{\"the session saved before\": true}\n";
+        std::ofstream(session, std::ios::binary) << kSavedBefore;
+        std::optional<HungDisk> disk;
+        disk.emplace();
+        app::testing::NextMission next;
+        EndScript script;
+        script.window = shell.window;
+        script.mission = next.flown.get();
+        script.road = r.road;
+        script.restartsWanted = r.restarts;
+        script.toldPicture = r.picture;
+        ::testing::internal::CaptureStderr();
+        const app::MissionLoopResult left = app::testing::RunScriptedMissionLoop(shell, *next.flown, script, 1.0 / 60.0);
+        next.flown.reset();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(left.quit) << log;
+        ASSERT_FALSE(script.gaveUp) << "the window did not end until the disk came back";
+        ASSERT_GT(g_heldNow.load(), 0) << "nothing was held when the window ended";
+
+        // The window's last frames: what was not kept, the frame that closes the box right after them.
+        std::printf("[Shown] %s, before the bound: %s\n[Shown] last frames (%d): %s\n", r.name,
+                    script.waitedNoteBeforeTold.c_str(), script.toldFrames, script.toldDrawn.c_str());
+        EXPECT_GE(script.toldFrames, 2) << "the window went without saying what it did not keep\n" << log;
+        EXPECT_EQ(script.lastFrameRendered, script.lastToldFrame + 1) << "frames went on after the box that told";
+        EXPECT_NE(script.waitedNoteBeforeTold.find(tavrin::testing::WithoutSpaces("Tavrin closes once")), std::string::npos)
+            << script.waitedNoteBeforeTold;
+        size_t at = 0;
+        for (std::string told : r.told) {
+            const size_t named = told.find("<session>");
+            if (named != std::string::npos) told.replace(named, 9, engine::core::QuotedForSentence(session));
+            const size_t found = script.toldDrawn.find(tavrin::testing::WithoutSpaces(told), at);
+            EXPECT_NE(found, std::string::npos) << told << "\n" << script.toldDrawn;
+            if (found != std::string::npos) at = found;
+            // The log says the same.
+            EXPECT_NE(log.find(told), std::string::npos) << told << "\n" << log;
+        }
+        EXPECT_NE(log.find("[RealWorld] Tavrin closed before the disk finished. "), std::string::npos) << log;
+        EXPECT_EQ(ReadAll(session), kSavedBefore);
+
+        // The next start: the launcher's card of the mission, saved at T+ 00:15:51, drawn before the sweep
+        // took in what the end noted and after.
+        const std::filesystem::path note = platform::AppDataFolder() / "saves_not_landed.txt";
+        if (r.card[0] != '\0') {
+            // The end's note lands beside the settings (nothing of it waits for a flush the disk holds).
+            ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(note); }, kHangSeconds)) << "the end left no note";
+        }
+        screens::LauncherState state{};
+        screens::UnregisterLauncherSettings();
+        screens::InitLauncherState(state);
+        screens::RegisterLauncherSettings(state);
+        screens::AddRecentByKey(state, "earth-orbit", 100);
+        screens::RecentMission& entry = state.entries[0];
+        engine::core::CopyTextField(entry.sessionPath, sizeof entry.sessionPath, session.c_str());
+        entry.stateTimeKnown = 1;
+        entry.stateElapsedSeconds = 951.0;
+        screens::WaitForRecentFilesLook(state);
+        screens::LauncherScreenState screen;
+        screens::InitLauncherScreenState(screen);
+        screen.currentPage = screens::LauncherPage_Recent;
+        screens::LauncherResult result;
+        screens::InitLauncherResult(result);
+        const ui::UiFontSet& fonts = ui::GetUiFonts();
+        const auto frame = [&] {
+            ui::BeginUiFrame();
+            {
+                const platform::OwnCodeOnWindowThread mark;
+                screens::DrawLauncher(nullptr, state, screen, result);
+            }
+            ImGui::Render();
+        };
+        const auto cardWarning = [&] {
+            frame();
+            tavrin::testing::BakeLetters(fonts.dense, ui::FontScale(fonts.dense, 14.0f));
+            frame();
+            for (int i = 0; i < 10 && !tavrin::testing::DrawnGlyphsAreCurrent(); ++i) frame();
+            return tavrin::testing::SpelledGlyphs(ui::ToU32Color(ui::DangerColor(1.0f)), fonts.dense,
+                                                  ui::FontScale(fonts.dense, 14.0f));
+        };
+        const std::string before = cardWarning();
+        if (r.cardPicture != nullptr)
+            app::testing::PictureInterface(shell.window, "test-end-told", (std::string("unswept_") + r.cardPicture).c_str());
+        EXPECT_EQ(before.find(tavrin::testing::WithoutSpaces("did not land")), std::string::npos) << before;
+        // Swept after the note is taken in and the Sessions folder is swept: once it is gone, both were.
+        const std::filesystem::path last = std::filesystem::path(folder) / ".runs.json.tavrin-save-Sw12Ep";
+        std::ofstream(last, std::ios::binary) << "what a killed save left\n";
+        const std::filesystem::file_time_type hourAgo = std::filesystem::last_write_time(last) - std::chrono::hours(1);
+        std::filesystem::last_write_time(last, hourAgo);
+        app::EndOwnFoldersSweep();
+        app::StartOwnFoldersSweep();
+        EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(last) && !std::filesystem::exists(note); },
+                              kHangSeconds))
+            << "the start's sweep did not take in the note";
+        const std::string after = cardWarning();
+        if (r.cardPicture != nullptr) app::testing::PictureInterface(shell.window, "test-end-told", r.cardPicture);
+        std::printf("[Shown] the card at the next start: %s\n", after.c_str());
+        if (r.card[0] != '\0') {
+            EXPECT_NE(after.find(tavrin::testing::WithoutSpaces(r.card)), std::string::npos) << after;
+        } else {
+            EXPECT_EQ(after.find(tavrin::testing::WithoutSpaces("did not land")), std::string::npos) << after;
+        }
+        EXPECT_EQ(screens::SaveNotLandedLine(entry), r.card);
+        // Said once: a later save of the session that lands forgets it.
+        screens::ForgetRecentSaveNotLanded(entry.sessionPath);
+        app::EndOwnFoldersSweep();
+        screens::UnregisterLauncherSettings();
+        disk.reset();
+        EXPECT_TRUE(WaitUntil([&] { return !WriteUnfinishedUnder(home); }, kHangSeconds));
     }
 }
 
@@ -1326,10 +1521,10 @@ TEST(EndWithDiskHung, TheComposersSaveAndAnExportAreSaidAsTheirWriterSawThem) {
                     EXPECT_NE(log.find(exported + " may not be kept: the disk had not finished writing it after "),
                               std::string::npos)
                         << log;
-                    // The log's own line of the export says the same of its file.
-                    EXPECT_NE(log.find("had not finished when Tavrin closed. " + std::string(r.said)), std::string::npos)
-                        << log;
                 }
+                // One export, one sentence: the end's, never a line of its own beside it.
+                EXPECT_EQ(log.find("The export to"), log.rfind("The export to")) << log;
+                EXPECT_EQ(log.find("had not finished when Tavrin closed"), std::string::npos) << log;
                 next.flown.reset();
             }
             std::printf("[Said] %s: %s", r.name, log.c_str());
@@ -1380,6 +1575,8 @@ struct ScreenEndScript {
     double stallSeconds = 0;            // the frame of the click stalls this long from its start (the bound short)
     std::string boxSaid;                // the end's box, its muted text, once drawn
     int32_t framesWaiting = 0;          // frames whose box said the end waits for the write
+    std::string toldSaid;               // what it said in its warning colour once it closed at the bound
+    int32_t toldFrames = 0;
     bool gaveUp = false;
     void OnFrameStart() {
         frame += 1;
@@ -1409,10 +1606,15 @@ struct ScreenEndScript {
     }
     void OnRendered() {
         if (!closeAsked) return;
-        const std::string said =
+        const std::string muted =
             tavrin::testing::SpelledInWindows("Closing Tavrin###workspace_runs_leave", ui::ToU32Color(ui::MutedTextColor()));
-        if (said.find(tavrin::testing::WithoutSpaces("Tavrin closes once")) != std::string::npos) framesWaiting += 1;
-        if (boxSaid.empty()) boxSaid = said;
+        if (muted.find(tavrin::testing::WithoutSpaces("Tavrin closes once")) != std::string::npos) framesWaiting += 1;
+        if (muted.rfind(tavrin::testing::WithoutSpaces(workspace::kRunsLeaveLeftToDisk), 0) == 0) {
+            toldSaid = tavrin::testing::SpelledInWindows("Closing Tavrin###workspace_runs_leave",
+                                                         ui::ToU32Color(ui::WarningColor(1.0f)));
+            toldFrames += 1;
+        }
+        if (boxSaid.empty()) boxSaid = muted;
     }
 };
 
@@ -1511,6 +1713,11 @@ TEST(EndWithDiskHung, AScreensEndEndsByItsBoundFromTheClick) {
             std::snprintf(note, sizeof note, "Tavrin closes once the export to \"e.csv\" is written, or after %g seconds",
                           script.boundSeconds);
             EXPECT_NE(script.boxSaid.find(tavrin::testing::WithoutSpaces(note)), std::string::npos) << script.boxSaid;
+            // Its last frames said what it let go, whole.
+            EXPECT_GE(script.toldFrames, 2);
+            EXPECT_EQ(script.toldSaid.rfind(tavrin::testing::WithoutSpaces(r.said), 0), 0u) << script.toldSaid;
+            EXPECT_NE(script.toldSaid.find(tavrin::testing::WithoutSpaces("There was no file there before.")), std::string::npos)
+                << script.toldSaid;
         }
         EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 0) << "a popup is still open";
         ui::UseSettingsFile("");

@@ -254,12 +254,14 @@ TEST(EndWithoutTeardown, APdfExportsBrowserNeverOutlivesTheProgram) {
         left.push_back(entry.path().filename().string());
     EXPECT_TRUE(left.empty()) << left.front();
     EXPECT_FALSE(std::filesystem::exists(folder + "/files/report.pdf"));
-    EXPECT_NE(said.find("[RealWorld] Tavrin closed before the disk finished. The export to \"report.pdf\" was not written: "
-                        "it was still being made after "),
+    // The disk was idle: what the end saw still at work was the browser, and it says so, not the disk.
+    EXPECT_NE(said.find("[RealWorld] Tavrin closed before the program making the export finished, and ended it. The "
+                        "export to \"report.pdf\" was not written: the program making it was still running after "),
               std::string::npos)
         << said;
+    EXPECT_EQ(said.find("before the disk finished"), std::string::npos) << said;
     EXPECT_NE(said.find("There was no file there before."), std::string::npos) << said;
-    EXPECT_NE(said.find("had not finished when Tavrin closed: the program it ran was ended, and nothing of it was written."),
-              std::string::npos)
-        << said;
+    // One export, one sentence.
+    EXPECT_EQ(said.find("The export to"), said.rfind("The export to")) << said;
+    EXPECT_EQ(said.find("had not finished when Tavrin closed"), std::string::npos) << said;
 }

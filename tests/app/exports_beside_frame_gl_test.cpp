@@ -318,10 +318,13 @@ TEST(ExportsBesideFrame, AnExportStillHeldAtTheEndIsLetGoAndSaid) {
             << script.noteDrawn;
         EXPECT_EQ(script.noteDrawn.rfind(tavrin::testing::WithoutSpaces(r.heading), 0), 0u) << script.noteDrawn;
         const std::string path = (script.folder / kTelemetry.file).string();
-        EXPECT_NE(said.find("The export to \"" + path + "\" had not finished when Tavrin closed. " + noneBefore),
-                  std::string::npos)
+        // One export, one sentence: the end's, never a line of its own beside it in other words.
+        EXPECT_EQ(said.find("had not finished when Tavrin closed"), std::string::npos) << tail;
+        EXPECT_EQ(said.find("The export to \"" + std::string(kTelemetry.file)),
+                  said.rfind("The export to \"" + std::string(kTelemetry.file)))
             << tail;
-        // What the end says was not kept: the export too, not only the log's line of its own.
+        EXPECT_EQ(said.find("The export to \"" + path), std::string::npos) << tail;
+        // What the end says was not kept: the export too.
         const size_t closed = said.find("Tavrin closed before the disk finished. ");
         ASSERT_NE(closed, std::string::npos) << tail;
         const std::string notKept = said.substr(closed, said.find('\n', closed) - closed);

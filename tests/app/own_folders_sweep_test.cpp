@@ -32,10 +32,15 @@
 #include "app/host_operations.h"
 #include "app/mission_runtime.h"
 #include "app/mission_save.h"
+#include "app/own_folders_sweep.h"
+#include "engine/core/text_field.h"
 #include "files/pdf_print.h"
 #include "files/session_path.h"
 #include "platform/atomic_target.h"
+#include "platform/folders.h"
 #include "platform/private_folder.h"
+#include "screens/launcher/launcher_window.h"
+#include "screens/recent/recent_missions.h"
 #include "tests/app/program_window.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
@@ -308,4 +313,62 @@ TEST(OwnFoldersSweep, WhatAKillLeftInTheEngineersFoldersAndTheTemporaryFolderGoe
     EXPECT_TRUE(fs::is_symlink(linkLikeAPrint));
     EXPECT_EQ(ReadAllOf(elsewhere / "kept.txt"), "kept");
     EXPECT_TRUE(fs::exists(heldPrint / "profile")) << "another window's print was removed";
+}
+
+// [A save that did not land, at the next start] The temporary file a session's save left beside it, a
+// minute old and more (its program gone), is a save of that session that did not land: the start's sweep
+// removes it and the launcher says so on the card whose saved state it is, with the state CONTINUE
+// opens. A temporary another window's save is writing now, or one of another file, says nothing of it.
+TEST(OwnFoldersSweep, ASessionsTemporaryLeftByASaveIsSaidOnItsMissionsCard) {
+    struct Row {
+        const char* name;
+        const char* temporaryOf;  // the file the temporary is of, in the Sessions folder; null: the session's
+        double secondsAgo;        // when it was last touched
+        bool timeKnown;           // the entry knows its saved state's mission time
+        const char* said;         // the card's line; "" for none
+    };
+    const Row kRows[] = {
+        {"a stale temporary of the session", nullptr, 3600.0, true,
+         "Its last save did not land: CONTINUE opens the state saved at T+ 00:15:51."},
+        {"the same, the saved state's time not known", nullptr, 3600.0, false,
+         "Its last save did not land: CONTINUE opens the state saved before it."},
+        {"another window's save writing now", nullptr, -600.0, true, ""},
+        {"a stale temporary of another file", "iss-5b1bf15e.session.json", 3600.0, true, ""},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        tavrin::platform::testing::ScratchFolder home("tavrin_sweep_not_landed");
+        tavrin::platform::testing::ScopedEnvironment environment;
+        environment.Set("HOME", home.Path().string());
+        environment.Unset("XDG_CONFIG_HOME");
+        environment.Unset("XDG_DOCUMENTS_DIR");
+        environment.Set("XDG_CACHE_HOME", (home.Path() / ".cache").string());
+        const fs::path session = tavrin::files::SessionPath("earth-orbit");
+        fs::create_directories(session.parent_path());
+        std::ofstream(session, std::ios::binary) << "{\"the session saved before\": true}\n";
+        const std::string of = row.temporaryOf != nullptr ? row.temporaryOf : session.filename().string();
+        const fs::path temporary = session.parent_path() / ("." + of + ".tavrin-save-Ab12Cd");
+        ASSERT_NO_FATAL_FAILURE(MakeFile(temporary, 100, row.secondsAgo));
+        // Swept after the Sessions folder: once it is gone, the session's folder was swept.
+        const fs::path last = fs::path(tavrin::platform::DocumentsFolderName(tavrin::platform::kRunsFolder)) /
+                              "earth-orbit" / ".runs.json.tavrin-save-Rn12Tk";
+        ASSERT_NO_FATAL_FAILURE(MakeFile(last, 100, 3600.0));
+        tavrin::screens::RecentMission entry;
+        tavrin::screens::InitRecentMission(entry);
+        tavrin::engine::core::CopyTextField(entry.key, sizeof entry.key, "earth-orbit");
+        tavrin::engine::core::CopyTextField(entry.sessionPath, sizeof entry.sessionPath, session.c_str());
+        entry.stateTimeKnown = row.timeKnown ? 1 : 0;
+        entry.stateElapsedSeconds = row.timeKnown ? 951.0 : 0.0;
+        EXPECT_EQ(tavrin::screens::SaveNotLandedLine(entry), "");
+
+        tavrin::app::EndOwnFoldersSweep();
+        tavrin::app::StartOwnFoldersSweep();
+        ASSERT_TRUE(tavrin::platform::testing::WaitUntil([&] { return !fs::exists(last); },
+                                                         tavrin::platform::testing::kHangSeconds));
+        EXPECT_EQ(fs::exists(temporary), row.secondsAgo < 0.0);
+        EXPECT_EQ(tavrin::screens::SaveNotLandedLine(entry), row.said);
+        tavrin::screens::ForgetRecentSaveNotLanded(entry.sessionPath);
+        tavrin::screens::ForgetRecentSaveNotLanded((session.parent_path() / of).c_str());
+        tavrin::app::EndOwnFoldersSweep();
+    }
 }

@@ -80,20 +80,23 @@ TEST(ExportBesideFrame, TheOutcomeIsTakenOnceTheWriteReturned) {
     }
 }
 
-// Let go while its write hangs: returns at once, says so, and the write returns later on its own.
+// Let go while its write hangs: returns at once, leaves the saying to the end's one sentence of it, and
+// the write returns later on its own.
 TEST(ExportBesideFrame, AnExportLetGoNeverWaitsForItsWrite) {
     auto gate = std::make_shared<Gate>();
     {
         ExportBesideFrame exporter;
         StartExportBesideFrame(exporter, "/x/out/report.html", 2, "Wrote ", GatedWrite(gate, true));
         ASSERT_TRUE(WaitUntil([&] { return gate->writing.load(); }, kHangSeconds));
+        const std::string left = ExportLeftSentence(exporter, "2 seconds");
+        EXPECT_EQ(left.rfind("The export to \"report.html\" ", 0), 0u) << left;
+        EXPECT_NE(left.find("There was no file there before."), std::string::npos) << left;
         ::testing::internal::CaptureStderr();
         LetExportGo(exporter, true);
         const std::string said = ::testing::internal::GetCapturedStderr();
-        // Said as its writer saw it: no file stood at the path as the write began.
-        EXPECT_EQ(said,
-                  "[Files] The export to \"/x/out/report.html\" had not finished when Tavrin closed. There was no file "
-                  "there before.\n");
+        // The window's end says it in its own sentence (ExportLeftSentence), as its writer saw it: no file
+        // stood at the path as the write began. Nothing says it again.
+        EXPECT_EQ(said, "");
         EXPECT_FALSE(ExportOnItsWay(exporter));
         EXPECT_TRUE(AnyThreadLeftBehind());
         EXPECT_FALSE(gate->returned.load());

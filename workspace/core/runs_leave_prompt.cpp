@@ -48,7 +48,8 @@ int32_t DrawRunsLeavePrompt(int32_t shown, const char* why, const char* title) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420.0f);
     const bool overdue = shown == RunsLeaveShown_Overdue || shown == RunsLeaveShown_OverdueRuns ||
                          shown == RunsLeaveShown_OverdueRunsRead;
-    if (shown != RunsLeaveShown_Failed && !overdue) {
+    const bool left = shown == RunsLeaveShown_LeftToDisk || shown == RunsLeaveShown_LeftToProgram;
+    if (shown != RunsLeaveShown_Failed && !overdue && !left) {
         ImGui::PushStyleColor(ImGuiCol_Text, ui::MutedTextColor());
         ImGui::TextUnformatted(shown == RunsLeaveShown_WaitingForLock  ? kRunsLeaveWaiting
                                : shown == RunsLeaveShown_SavingMission ? kRunsLeaveSavingMission
@@ -58,6 +59,11 @@ int32_t DrawRunsLeavePrompt(int32_t shown, const char* why, const char* title) {
         if (why != nullptr && why[0] != '\0') ImGui::TextUnformatted(why);
         ImGui::PopStyleColor();
         ImGui::PopTextWrapPos();
+        ImGui::EndPopup();
+        return answer;
+    }
+    if (shown == RunsLeaveShown_LeftToDisk || shown == RunsLeaveShown_LeftToProgram) {
+        DrawHeadingAndReason(shown == RunsLeaveShown_LeftToProgram ? kRunsLeaveLeftToProgram : kRunsLeaveLeftToDisk, why);
         ImGui::EndPopup();
         return answer;
     }
