@@ -243,7 +243,9 @@ void PlayThePdfEndAsTheChild(const std::string& folder) {
     app::MissionHost host{};
     StartThePdfExport(folder, mission, host);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(folder + "/browser-helper.pid"); }, kHangSeconds));
+    ASSERT_TRUE(WaitUntil([&] {
+        return std::filesystem::exists(folder + "/browser.pid") && std::filesystem::exists(folder + "/browser-helper.pid");
+    }, kHangSeconds));
     // Quit: the leave waits for the export, and its bound (from a click set back past it) has passed.
     app::MissionLeaving leaving;
     app::BeginLeavingMission(*mission, leaving, true);
