@@ -1,8 +1,14 @@
 // Child processes, the one way this program starts another program.
 //
-// Every child starts with posix_spawnp and an argument vector: no shell ever sees the arguments,
-// so spaces, quotes and other bytes in a path reach the program as one argument. Every child is
-// reaped, either by the waiting call or (for detached children) by a small waiter thread.
+// Every child starts from an argument vector (posix_spawnp, or execvpe under its keeper): no shell ever
+// sees the arguments, so spaces, quotes and other bytes in a path reach the program as one argument.
+// Every child is reaped, either by the waiting call or (for detached children) by a small waiter thread.
+//
+// A child the program waits for (RunChildProcess: the file chooser, the PDF's browser, the file
+// manager's call) is the program's own work and ends with it, even when the program is killed: it runs
+// under a keeper process of the program's that ends it and everything it started (a helper that left its
+// process group too) when the program is gone. A detached child (StartDetachedChildProcess: xdg-open on a
+// web page or a report) is handed to the desktop: what it opens is the engineer's and outlives the program.
 //
 // Every child gets this process's environment less the variables whose names start with
 // kWithheldVariablePrefix: the assistant's settings, its API key among them, are for this program
@@ -11,6 +17,7 @@
 // Index:
 //   RunChildProcess            start, wait (optionally with a time-out), report how it ended
 //   StartDetachedChildProcess  start and return at once (desktop helpers such as xdg-open)
+//   StartDetachedChildBesideFrame  the same, its start (the program's lookup) on a thread of its own
 //   DetachedChildEnded         how a detached child ended, asked without waiting
 //   ChildEndSentence           the sentence for a child that did not end with status 0
 //   ChildStop                  a child another thread bounds or ends (the window's end)
@@ -37,23 +44,22 @@ constexpr size_t kMaxChildOutputBytes = 1u << 20;
 // A child that another thread may have to end before it ends or times out: the program's end lets go of
 // the export that started it (the PDF's browser), and nothing it started may outlive the program. The
 // thread that runs the child (RunChildProcess with `stop`) notes it here while it runs; the other thread
-// brings its time-out forward (BoundChild: to what is left of the end's bound) or ends it at once, its
-// process group and all (StopChild). A child the waiting thread would start after StopChild is never
+// brings its time-out forward (BoundChild: to what is left of the end's bound) or ends it at once, with
+// all it started (StopChild). A child the waiting thread would start after StopChild is never
 // started. Either thread, any time, and neither waits: the window's thread may end a file chooser this way
 // as a close request comes, and the program may end right after. The record outlives both (held by what
 // they share).
 struct ChildStop {
     std::mutex lock;
-    pid_t running = 0;    // the child while it runs, unreaped (its id cannot be taken by another meanwhile)
-    bool ownGroup = false;  // it leads a process group of its own: the group is ended with it
+    pid_t running = 0;    // the child's keeper while it runs, unreaped (its id cannot be taken by another meanwhile)
     bool stopped = false;
     bool cutShort = false;  // the child was ended before it finished: a bound, a stop or its time-out
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
 // The child is ended at `deadline` at the latest (a later one keeps the earlier).
 void BoundChild(ChildStop& stop, std::chrono::steady_clock::time_point deadline);
-// Ends the child now, its group with it, without a grace (SIGKILL), and every child RunChildProcess would
-// start with this record from now on: true when one was running. Never waits.
+// Ends the child now, all it started with it, without a grace (SIGKILL), and every child RunChildProcess
+// would start with this record from now on: true when one was running. Never waits.
 bool StopChild(ChildStop& stop);
 // Whether StopChild was called on the record.
 bool ChildStopped(ChildStop& stop);
@@ -64,8 +70,8 @@ bool ChildUnfinished(ChildStop& stop);
 // process group, with standard output and standard error inherited.
 struct ChildProcessOptions {
     int32_t timeoutSeconds;   // wait at most this long, then end the child; 0 or less waits until it ends
-    bool ownProcessGroup;     // the child leads a new process group; a time-out then ends the whole group
-                              // (a browser's helper processes included), not just the child
+    bool ownProcessGroup;     // the child (its keeper) leads a new process group: a terminal's signals to
+                              // the program's group do not reach it. Its helpers end with it either way.
     bool captureOutput;       // standard output is collected into ChildProcessResult::output
     bool discardOutput;       // standard output goes to /dev/null (ignored when captureOutput is set)
     bool captureErrors;       // standard error is collected into ChildProcessResult::errorOutput
@@ -86,8 +92,8 @@ struct ChildProcessResult {
     size_t droppedOutputBytes;  // captured bytes beyond kMaxChildOutputBytes, both streams
 };
 
-// Runs args[0] (looked up on PATH) with the null-terminated argument vector `args` and waits for
-// it. Returns true only when the child exited with status 0. On false, `message` holds one English
+// Runs args[0] (looked up on PATH) with the null-terminated argument vector `args` under its keeper and
+// waits for it; when it ends, what it started and left running is ended too. Returns true only when the child exited with status 0. On false, `message` holds one English
 // sentence ("The program %s could not be started.", "... did not finish within %d seconds and was
 // stopped.", "... was stopped.", "... ended with exit status %d.", "... was ended
 // by signal %d."); `result` tells the
@@ -113,6 +119,12 @@ using DetachedChildWatchPtr = std::shared_ptr<DetachedChildWatch>;
 // waits for a desktop helper that may run as long as its viewer does.
 bool StartDetachedChildProcess(const char* const* args, char* message, size_t messageSize,
                                DetachedChildWatchPtr& watch);
+
+// Starts args[0] detached as the above does, but on a thread of its own, and returns at once: the caller
+// (the window's thread) never waits for the program's lookup on the search path, whose folders may lie on a
+// disk that does not answer. The watch ends with `started` false when it could not start; its strings are
+// copied, and so is the environment of this moment.
+DetachedChildWatchPtr StartDetachedChildBesideFrame(const char* const* args);
 
 // True once the watched child has ended (a null watch never ends); `result` then holds started,
 // exited, exitCode and signalNumber. Never blocks.

@@ -32,9 +32,10 @@ struct ExportSeen {
 };
 
 // How long the window's end waits, once it ended the child of an export it lets go, for the write's
-// thread to remove what the child wrote in its own temporary folder (milliseconds on a local disk); what
-// is left then goes at the next start (app/own_folders_sweep.h).
-constexpr double kStoppedChildTidySeconds = 0.1;
+// thread to remove what the child wrote in its own temporary folder (milliseconds on a local disk, once
+// the child's keeper has ended the child and every helper it started: a moment longer on a busy machine);
+// what is left then goes at the next start (app/own_folders_sweep.h).
+constexpr double kStoppedChildTidySeconds = 1.0;
 
 // What a write came to: written, or not with the writer's sentence; once written, whether the desktop
 // was handed the file (when the caller hands it on beside the frame), or why not.

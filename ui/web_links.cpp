@@ -19,8 +19,8 @@ namespace {
 struct WebLinkOpening {
     WebLinkTicket ticket;
     std::string link;
-    platform::DetachedChildWatchPtr opener;  // null once settled at the start
-    std::string failure;                     // why it did not open, when known at the start
+    platform::DetachedChildWatchPtr opener;  // null when refused at the start
+    std::string failure;                     // why it did not open, when known at the start (a refused link)
 };
 struct WebLinkOpenings {
     std::mutex lock;
@@ -54,10 +54,11 @@ bool OpenWebLink(const char* link, WebLinkTicket& ticket) {
     if (!IsHttpsLink(link)) {
         opening.failure = WebLinkNotOpenedSentence(link, "Only https:// links are opened.");
     } else {
+        // Started beside the frame: the opener is looked up in each folder of the search path, and one of
+        // them may lie on a disk that does not answer. One that could not start is said when that lands.
         const char* args[] = {"xdg-open", link, nullptr};
-        char message[256] = "";
-        started = platform::StartDetachedChildProcess(args, message, sizeof message, opening.opener);
-        if (!started) opening.failure = WebLinkNotOpenedSentence(link, platform::WebOpenerMissingSentence());
+        opening.opener = platform::StartDetachedChildBesideFrame(args);
+        started = true;
     }
     std::lock_guard<std::mutex> hold(g_webLinkOpenings.lock);
     std::vector<WebLinkOpening>& entries = g_webLinkOpenings.entries;
@@ -94,7 +95,9 @@ bool TakeWebLinkEnd(WebLinkTicket& ticket, std::string& sentence, std::string& l
             if (!platform::DetachedChildEnded(opening.opener.get(), ending)) return false;
             // The desktop found no browser for the link, or the one it started failed: the click did
             // nothing the engineer can see.
-            const std::string reason = platform::DesktopOpenerEndSentence(ending, platform::DesktopOpened_WebPage);
+            const std::string reason = ending.started
+                                           ? platform::DesktopOpenerEndSentence(ending, platform::DesktopOpened_WebPage)
+                                           : std::string(platform::WebOpenerMissingSentence());
             if (!reason.empty()) sentence = WebLinkNotOpenedSentence(opening.link.c_str(), reason.c_str());
         } else {
             sentence = opening.failure;

@@ -25,9 +25,9 @@ std::string AppendVersionQuery(const char* link, const char* version);
 std::string WebLinkNotOpenedSentence(const char* link, const char* reason);
 
 // Hands an https:// link to the desktop's opener (xdg-open, with an argument vector) and returns at
-// once; true when the opener started. A link refused, or an opener that cannot start, is settled at
-// once; one that fails later is settled when it ends. Either way TakeWebLinkEnd tells it under
-// `ticket`. Main thread.
+// once; true when the link was handed on. The opener is started beside the frame. A link refused is
+// settled at once; an opener that cannot start, or fails, is settled when that lands. Either way
+// TakeWebLinkEnd tells it under `ticket`. Main thread.
 bool OpenWebLink(const char* link, WebLinkTicket& ticket);
 // The frame's part: true once the link under `ticket` is settled (the ticket is then 0), with
 // `sentence` saying why it did not open in plain words (no web browser set up to open it, ...), or empty

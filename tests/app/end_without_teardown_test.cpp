@@ -36,11 +36,13 @@
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "platform/atomic_target.h"
+#include "platform/file_chooser.h"
 #include "platform/read_beside_frame.h"
 #include "tests/app/program_under_test.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/process_runs.h"
 #include "ui/settings_file.h"
+#include "ui/web_links.h"
 #include "workspace/core/action_exports.h"
 
 using namespace tavrin;
@@ -180,13 +182,14 @@ bool ChooseThePdf(void*, int32_t, std::string& path) {
 }
 std::string TheReport(void*, int32_t) { return "<!doctype html><html><body>report</body></html>"; }
 
-void PlayThePdfEndAsTheChild(const std::string& folder) {
-    ui::SetExitSaveSeconds(kHangSeconds);
-    std::unique_ptr<app::MissionRuntime> mission = app::StartMission("earth-orbit");
+// The PDF export asked from the workspace of a mission started here, to "report.pdf" in `folder`, with the
+// program's own printer: on its way once this returns (the mission and its host then kept in `mission`).
+void StartThePdfExport(const std::string& folder, std::unique_ptr<app::MissionRuntime>& mission,
+                       app::MissionHost& host) {
+    mission = app::StartMission("earth-orbit");
     ASSERT_TRUE(mission != nullptr);
     app::OpenMissionRuns(*mission, false, nullptr);  // as the loop opens them
     app::TakeInMissionRunsRead(*mission, true);
-    app::MissionHost host{};
     host.mission = mission.get();
     // The program's own printer; the save dialog and the report as the test gives them.
     workspace::ActionHostCallbacks callbacks = app::MakeHostCallbacks(host);
@@ -200,7 +203,50 @@ void PlayThePdfEndAsTheChild(const std::string& folder) {
     targets.fileAsks = &mission->fileAsks;
     workspace::ExportReport(targets, callbacks, workspace::ExportFile_PdfReport);
     ASSERT_TRUE(platform::ExportOnItsWay(mission->exporter));
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(folder + "/browser.pid"); }, kHangSeconds));
+}
+
+// A stand-in at `path` that says its process under `pidFile` (whole, by a rename: a reader never sees it
+// half written) after it ran `before` (shell lines), then waits.
+void WriteWaitingStandIn(const std::string& path, const std::string& before, const std::string& pidFile) {
+    {
+        std::ofstream out(path);
+        out << "#!/bin/sh\n" << before << "echo $$ > \"" << pidFile << ".new\" && mv \"" << pidFile << ".new\" \""
+            << pidFile << "\"\nexec sleep 600\n";
+    }
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+// Shell lines that start a helper which leaves its parent's process group and session (setsid) and says its
+// process under `pidFile`, then waits.
+std::string SetsidHelperLine(const std::string& pidFile) {
+    return "setsid -f sh -c 'echo $$ > \"$0.new\" && mv \"$0.new\" \"$0\"; exec sleep 600' \"" + pidFile + "\"\n";
+}
+
+// The browser stand-in (found first on PATH): writes in the profile folder it is given, starts a helper
+// that leaves its group, says its process and waits, printing nothing.
+void WriteTheBrowser(const std::string& helpers, const std::string& files) {
+    WriteWaitingStandIn(helpers + "/microsoft-edge",  // the first name looked for
+                        "for a in \"$@\"; do case \"$a\" in --user-data-dir=*) profile=\"${a#--user-data-dir=}\";; esac; "
+                        "done\nmkdir -p \"$profile\" && echo written > \"$profile/Local State\"\n" +
+                            SetsidHelperLine(files + "/browser-helper.pid"),
+                        files + "/browser.pid");
+}
+
+pid_t PidIn(const std::string& file) {
+    pid_t pid = 0;
+    std::ifstream(file) >> pid;
+    return pid;
+}
+
+void PlayThePdfEndAsTheChild(const std::string& folder) {
+    ui::SetExitSaveSeconds(kHangSeconds);
+    std::unique_ptr<app::MissionRuntime> mission;
+    app::MissionHost host{};
+    StartThePdfExport(folder, mission, host);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(WaitUntil([&] {
+        return std::filesystem::exists(folder + "/browser.pid") && std::filesystem::exists(folder + "/browser-helper.pid");
+    }, kHangSeconds));
     // Quit: the leave waits for the export, and its bound (from a click set back past it) has passed.
     app::MissionLeaving leaving;
     app::BeginLeavingMission(*mission, leaving, true);
@@ -223,17 +269,9 @@ TEST(EndWithoutTeardown, APdfExportsBrowserNeverOutlivesTheProgram) {
     std::filesystem::create_directories(folder + "/files/tmp");
     std::filesystem::create_directories(folder + "/files/helpers");
     const std::string pidFile = folder + "/files/browser.pid";
-    {
-        std::ofstream browser(folder + "/files/helpers/microsoft-edge");  // the first name looked for
-        browser << "#!/bin/sh\n"
-                   "for a in \"$@\"; do case \"$a\" in --user-data-dir=*) profile=\"${a#--user-data-dir=}\";; esac; done\n"
-                   "mkdir -p \"$profile\" && echo written > \"$profile/Local State\"\n"
-                   // The process id lands whole under its name (a rename): the child quits once the name is
-                   // there, and so never ends the browser between the file's making and its line.
-                   "echo $$ > \"" << pidFile << ".new\" && mv \"" << pidFile << ".new\" \"" << pidFile << "\"\n"
-                   "exec sleep 600\n";
-    }
-    std::filesystem::permissions(folder + "/files/helpers/microsoft-edge", std::filesystem::perms::owner_all);
+    // The child quits once the browser's and its helper's processes are said, and so never ends them
+    // before they are.
+    WriteTheBrowser(folder + "/files/helpers", folder + "/files");
     const PlayedEnd end = PlayTheEndInAChild({"-u", "XDG_CONFIG_HOME", "-u", "XDG_DOCUMENTS_DIR",
                                               std::string(kPdfChildFolder) + "=" + folder + "/files",
                                               "HOME=" + folder + "/files", "TMPDIR=" + folder + "/files/tmp",
@@ -248,6 +286,12 @@ TEST(EndWithoutTeardown, APdfExportsBrowserNeverOutlivesTheProgram) {
     const bool outlived = platform::testing::ProcessRuns(browser);
     if (outlived) ::kill(-browser, SIGKILL);
     EXPECT_FALSE(outlived) << "the browser outlived the program";
+    // Nor does the helper it started outside its process group.
+    const pid_t helper = PidIn(folder + "/files/browser-helper.pid");
+    ASSERT_GT(helper, 0) << said;
+    const bool helperOutlived = platform::testing::ProcessRuns(helper);
+    if (helperOutlived) ::kill(helper, SIGKILL);
+    EXPECT_FALSE(helperOutlived) << "the browser's helper outside its group outlived the program";
     // Nothing of the print is left in the temporary folder, nor under the name chosen.
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(folder + "/files/tmp"))
@@ -264,4 +308,97 @@ TEST(EndWithoutTeardown, APdfExportsBrowserNeverOutlivesTheProgram) {
     // One export, one sentence.
     EXPECT_EQ(said.find("The export to"), said.rfind("The export to")) << said;
     EXPECT_EQ(said.find("had not finished when Tavrin closed"), std::string::npos) << said;
+}
+
+// [A killed program's children] The program killed outright (SIGKILL) while the file chooser is up, a PDF
+// is on its way and a web page was handed to the desktop: the chooser and the PDF's browser (stand-ins
+// found first on PATH) are the program's own work, and end with it, with the helpers each started outside
+// its process group; the page the desktop's opener (a stand-in) opened is the engineer's and stays. Played
+// in a process of its own (this test program started again on this test), killed once every process has
+// said its id; then polled, within a bound no machine outlasts.
+namespace {
+
+constexpr const char* kKilledChildFolder = "TAVRIN_TEST_KILLED_FOLDER";
+
+[[noreturn]] void PlayTheKilledProgramAsTheChild(const std::string& folder) {
+    platform::FileChooser chooser;
+    platform::FileDialogRequest request{};
+    request.title = "Open Scenario";
+    EXPECT_TRUE(platform::AskFileChooser(chooser, request, 1));
+    ui::WebLinkTicket ticket = 0;
+    EXPECT_TRUE(ui::OpenWebLink("https://tavrin.example.org/docs/", ticket));
+    std::unique_ptr<app::MissionRuntime> mission;
+    app::MissionHost host{};
+    StartThePdfExport(folder, mission, host);
+    const bool allSaid = WaitUntil([&] {
+        for (const char* name : {"chooser.pid", "chooser-helper.pid", "browser.pid", "browser-helper.pid", "page.pid"})
+            if (!std::filesystem::exists(folder + "/" + name)) return false;
+        return true;
+    }, kHangSeconds);
+    std::ofstream(folder + (allSaid ? "/ready" : "/not-ready")) << "said";
+    // Killed here by the test; a bound, should it never come.
+    WaitUntil([] { return false; }, kHangSeconds);
+    std::_Exit(1);
+}
+
+}  // namespace
+
+TEST(EndWithoutTeardown, AKilledProgramsChooserAndBrowserEndWithItTheDesktopsPageStays) {
+    if (const char* folder = std::getenv(kKilledChildFolder)) PlayTheKilledProgramAsTheChild(folder);
+    const std::string folder = tavrin::testing::RunningTestFolder("end_without_teardown");
+    const std::string files = folder + "/files";
+    const std::string helpers = files + "/helpers";
+    std::filesystem::remove_all(files);
+    std::filesystem::create_directories(files + "/tmp");
+    std::filesystem::create_directories(helpers);
+    WriteTheBrowser(helpers, files);
+    WriteWaitingStandIn(helpers + "/zenity", SetsidHelperLine(files + "/chooser-helper.pid"), files + "/chooser.pid");
+    {
+        // The desktop's opener hands the page to a browser of the engineer's, which leaves its group, and ends.
+        std::ofstream opener(helpers + "/xdg-open");
+        opener << "#!/bin/sh\n" << SetsidHelperLine(files + "/page.pid") << "exit 0\n";
+    }
+    std::filesystem::permissions(helpers + "/xdg-open", std::filesystem::perms::owner_all);
+
+    std::vector<std::string> texts = {"env", "-u", "XDG_CONFIG_HOME", "-u", "XDG_DOCUMENTS_DIR",
+                                      std::string(kKilledChildFolder) + "=" + files, "HOME=" + files,
+                                      "TMPDIR=" + files + "/tmp", "PATH=" + helpers + ":/usr/bin:/bin",
+                                      std::filesystem::read_symlink("/proc/self/exe").string(),
+                                      "--gtest_filter=EndWithoutTeardown."
+                                      "AKilledProgramsChooserAndBrowserEndWithItTheDesktopsPageStays"};
+    pid_t program = -1;
+    ASSERT_EQ(tavrin::testing::SpawnProgram(texts, folder + "/killed-child.stderr.txt", program), 0);
+    const bool ready = WaitUntil([&] {
+        return std::filesystem::exists(files + "/ready") || std::filesystem::exists(files + "/not-ready") ||
+               ::waitpid(program, nullptr, WNOHANG) == program;
+    }, kHangSeconds);
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    std::ifstream in(folder + "/killed-child.stderr.txt");
+    std::stringstream said;
+    said << in.rdbuf();
+    ASSERT_TRUE(ready && std::filesystem::exists(files + "/ready")) << "not every process said its id\n" << said.str();
+
+    struct Left { const char* name; const char* file; bool stays; };
+    const Left kLeft[] = {
+        {"the chooser", "chooser.pid", false},
+        {"the chooser's helper outside its group", "chooser-helper.pid", false},
+        {"the PDF's browser", "browser.pid", false},
+        {"the browser's helper outside its group", "browser-helper.pid", false},
+        {"the page handed to the desktop", "page.pid", true},
+    };
+    std::vector<pid_t> pids;
+    for (const Left& left : kLeft) pids.push_back(PidIn(files + "/" + left.file));
+    const auto anyOfOursRuns = [&] {
+        for (size_t i = 0; i < pids.size(); ++i)
+            if (!kLeft[i].stays && pids[i] > 0 && platform::testing::ProcessRuns(pids[i])) return true;
+        return false;
+    };
+    WaitUntil([&] { return !anyOfOursRuns(); }, kHangSeconds);
+    for (size_t i = 0; i < pids.size(); ++i) {
+        ASSERT_GT(pids[i], 0) << kLeft[i].name;
+        const bool runs = platform::testing::ProcessRuns(pids[i]);
+        EXPECT_EQ(runs, kLeft[i].stays) << kLeft[i].name << (runs ? " runs" : " is gone") << " after the program was killed";
+        if (runs) ::kill(pids[i], SIGKILL);
+    }
 }

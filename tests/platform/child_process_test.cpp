@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,8 @@
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/detached_watch.h"
 #include "tests/platform/scoped_environment.h"
+#include "tests/window_thread/on_window_thread.h"
+#include "tests/window_thread/window_thread_watch.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::platform;
@@ -319,4 +323,91 @@ TEST(ChildProcess, AnotherThreadStopsOrBoundsAChild) {
         }
     }
     fs::remove_all(folder);
+}
+
+// A helper that leaves its parent's process group and session (setsid), as a browser's may: the child
+// waited for is the program's own work, and nothing it started outlives it, however it ends: on its own,
+// at its time-out, or stopped by another thread. The helper says its process in a file (whole, by a
+// rename); the rows wait for it and for the helper's end with a watchdog no machine outlasts.
+TEST(ChildProcess, AHelperThatLeftTheGroupEndsWithTheChild) {
+    const std::string folder =
+        (fs::temp_directory_path() / ("tavrin-child-setsid-" + std::to_string(::getpid()))).string();
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string helperFile = folder + "/helper.pid";
+    const std::string startHelper = "setsid -f sh -c 'echo $$ > \"$0.new\" && mv \"$0.new\" \"$0\"; exec sleep 600' \"" +
+                                    helperFile + "\"; while [ ! -e \"" + helperFile + "\" ]; do sleep 0.01; done; ";
+    const struct { const char* name; std::string then; int32_t timeoutSeconds; bool stop; bool ok; } kRows[] = {
+        {"ends on its own", "exit 0", 0, false, true},
+        {"timed out", "exec sleep 600", 1, false, false},
+        {"stopped", "exec sleep 600", 0, true, false},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(helperFile);
+        const std::string script = startHelper + row.then;
+        const char* args[] = {"sh", "-c", script.c_str(), nullptr};
+        ChildStop stop;
+        ChildProcessOptions options{};
+        options.timeoutSeconds = row.timeoutSeconds;
+        options.ownProcessGroup = true;
+        options.stop = &stop;
+        ChildProcessResult result;
+        char message[256] = "";
+        bool ok = false;
+        std::thread runner([&] { ok = RunChildProcess(args, options, result, message, sizeof message); });
+        if (row.stop) {
+            EXPECT_TRUE(WaitUntil([&] { return fs::exists(helperFile); }, kHangSeconds));
+            StopChild(stop);
+        }
+        runner.join();
+        EXPECT_EQ(ok, row.ok) << message;
+        long helper = 0;
+        std::ifstream(helperFile) >> helper;
+        ASSERT_GT(helper, 0) << "the helper never said its process";
+        const bool gone =
+            WaitUntil([&] { const char state = ProcessState(helper); return state == 0 || state == 'Z'; }, kHangSeconds);
+        if (!gone) ::kill(static_cast<pid_t>(helper), SIGKILL);
+        EXPECT_TRUE(gone) << "the helper outside the child's group outlived it";
+    }
+    fs::remove_all(folder);
+}
+
+// A desktop helper started for a frame (a web page's opener) is started on a thread of its own: the call
+// returns at once, makes no process start on the window's thread (the strict mode watches it), and is not
+// held by a folder of the search path that does not answer; the watch then tells how it ended, and a
+// program that could not start ends the watch unstarted.
+TEST(ChildProcess, ADetachedChildStartedBesideTheFrameIsWatchedToItsEnd) {
+    tavrin::platform::testing::ScratchFolder folder("tavrin_detached_beside");
+    ScopedEnvironment environment;
+    fs::create_directories(folder.Path() / "bin");
+    {
+        std::ofstream opener(folder.Path() / "bin" / "tavrin-stand-in-opener");
+        opener << "#!/bin/sh\nexit 4\n";
+    }
+    fs::permissions(folder.Path() / "bin" / "tavrin-stand-in-opener", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    environment.Set("PATH", (folder.Path() / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"));
+    const struct { const char* name; const char* program; bool held; bool started; int exitCode; } kRows[] = {
+        {"ends with its status", "tavrin-stand-in-opener", false, true, 4},
+        {"looked up in a folder that does not answer", "tavrin-stand-in-opener", true, true, 4},
+        {"not there", "tavrin-no-such-program", false, false, 0},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        const tavrin::testing::OpeningsLetGoAtEnd letGo;
+        if (row.held) tavrin::testing::HoldOpeningsUnder((folder.Path() / "bin").c_str());
+        const char* args[] = {row.program, "https://tavrin.example.org/", nullptr};
+        const DetachedChildWatchPtr watch = tavrin::testing::OnWindowThread([&] { return StartDetachedChildBesideFrame(args); });
+        ASSERT_TRUE(watch);
+        ChildProcessResult result{};
+        if (row.held) {
+            ASSERT_TRUE(tavrin::testing::WaitForAHeldOpening());
+            EXPECT_FALSE(DetachedChildEnded(watch.get(), result)) << "ended while its start was held";
+            tavrin::testing::HoldOpeningsUnder(nullptr);
+        }
+        ASSERT_TRUE(AwaitDetachedEnd(watch, result));
+        EXPECT_EQ(result.started, row.started);
+        EXPECT_EQ(result.exitCode, row.exitCode);
+    }
 }

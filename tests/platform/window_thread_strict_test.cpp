@@ -1,14 +1,17 @@
 // The strict mode of the window's thread, on itself: a file call in the engineer's folders made while
-// the program's mark is up fails the test, named with its call, its path and the code it came from;
-// the same call without the mark, on another thread, or on the program's own files does not.
+// the program's mark is up fails the test, named with its call, its path and the code it came from, and
+// so does any process start, named with its program; the same call without the mark, on another thread,
+// or on the program's own files does not.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -54,6 +57,32 @@ void InSourceTreeAsHome(void (*act)()) {
     tavrin::platform::testing::ScopedEnvironment home;
     home.Set("HOME", TAVRIN_SOURCE_DIR);
     act();
+}
+
+// A program that is nowhere: an exec of it returns, and the test goes on.
+constexpr const char* kPlantedProgram = "tavrin-planted-start";
+constexpr const char* kPlantedPath = "/nonexistent/tavrin-planted-start";
+
+void AwaitChild(pid_t child) {
+    if (child <= 0) return;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+void SpawnTrue(bool searched) {
+    char name[] = "true";
+    char* const argv[] = {name, nullptr};
+    pid_t child = 0;
+    const int failed = searched ? ::posix_spawnp(&child, "true", nullptr, nullptr, argv, environ)
+                                : ::posix_spawn(&child, "/bin/true", nullptr, nullptr, argv, environ);
+    if (failed == 0) AwaitChild(child);
+}
+
+char* const* PlantedArguments() {
+    static char name[] = "tavrin-planted-start";
+    static char* const argv[] = {name, nullptr};
+    return argv;
 }
 
 struct StrictCase {
@@ -159,6 +188,35 @@ const StrictCase kCases[] = {
      },
      nullptr, ""},
     {"another thread", [] { std::thread([] { std::ifstream in(g_home / "settings.ini"); }).join(); }, nullptr, ""},
+    // A process start, whatever its program: its lookup walks the search path, and the start waits for the
+    // child to run. The report names the program and the call.
+    {"posix_spawnp", [] { SpawnTrue(true); }, "started \"true\"", "(posix_spawnp)"},
+    {"posix_spawn", [] { SpawnTrue(false); }, "started \"/bin/true\"", "(posix_spawn)"},
+    {"fork", [] { const pid_t child = ::fork(); if (child == 0) ::_exit(0); AwaitChild(child); },
+     "started \"a copy of the program\"", "(fork)"},
+    {"vfork", [] { const pid_t child = ::vfork(); if (child == 0) ::_exit(0); AwaitChild(child); },
+     "started \"a copy of the program\"", "(vfork)"},
+    {"execv", [] { (void)::execv(kPlantedPath, PlantedArguments()); }, "started \"/nonexistent/tavrin-planted-start\"",
+     "(execv)"},
+    {"execve", [] { (void)::execve(kPlantedPath, PlantedArguments(), environ); },
+     "started \"/nonexistent/tavrin-planted-start\"", "(execve)"},
+    {"execvp", [] { (void)::execvp(kPlantedProgram, PlantedArguments()); }, "started \"tavrin-planted-start\"",
+     "(execvp)"},
+    {"execvpe", [] { (void)::execvpe(kPlantedProgram, PlantedArguments(), environ); },
+     "started \"tavrin-planted-start\"", "(execvpe)"},
+    {"execl", [] { (void)::execl(kPlantedPath, kPlantedProgram, "one", static_cast<char*>(nullptr)); },
+     "started \"/nonexistent/tavrin-planted-start\"", "(execl)"},
+    {"execlp", [] { (void)::execlp(kPlantedProgram, kPlantedProgram, "one", static_cast<char*>(nullptr)); },
+     "started \"tavrin-planted-start\"", "(execlp)"},
+    {"execle", [] { (void)::execle(kPlantedPath, kPlantedProgram, static_cast<char*>(nullptr), environ); },
+     "started \"/nonexistent/tavrin-planted-start\"", "(execle)"},
+    {"fexecve", [] { (void)::fexecve(-1, PlantedArguments(), environ); }, "started \"tavrin-planted-start\"",
+     "(fexecve)"},
+    {"execveat", [] { (void)::execveat(AT_FDCWD, kPlantedPath, PlantedArguments(), environ, 0); },
+     "started \"/nonexistent/tavrin-planted-start\"", "(execveat)"},
+    {"system", [] { (void)std::system("exit 0"); }, "started \"exit 0\"", "(system)"},
+    {"popen", [] { if (FILE* pipe = ::popen("exit 0", "r")) ::pclose(pipe); }, "started \"exit 0\"", "(popen)"},
+    {"a start on another thread", [] { std::thread([] { SpawnTrue(true); }).join(); }, nullptr, ""},
     {"the test's own code inside a frame",
      [] {
          const TestCodeOnWindowThread test;

@@ -422,6 +422,46 @@ TEST_F(LauncherInput, AHelpMenuPageThatDoesNotOpenIsSaid) {
     SavePicture("test-launcher-input/help-page-not-opened.png");
 }
 
+// Help > User Guide chosen for real while a folder of the search path does not answer (a home on a server
+// that went away, ~/.local/bin first on PATH): the opener's start waits beside the frame, never on the
+// window's thread, and the launcher draws frame after frame meanwhile, the page not yet settled. Once the
+// folder answers, the opener (a stand-in that finds no browser) starts, and its ending is said as ever.
+TEST_F(LauncherInput, TheUserGuideWithASearchPathFolderHeldLeavesTheLauncherDrawing) {
+    tavrin::platform::testing::ScratchFolder folder("tavrin_help_link_held");
+    tavrin::platform::testing::ScopedEnvironment environment;
+    tavrin::platform::testing::ProgramStubs stubs(folder.Path(), environment);
+    stubs.Add("xdg-open", "exit 4");
+    const tavrin::testing::OpeningsLetGoAtEnd letGo;
+    tavrin::testing::HoldOpeningsUnder((folder.Path() / "bin").c_str());
+    const auto frameAt = [this](ImVec2 at, bool down) {
+        ImGui::GetIO().AddMousePosEvent(at.x, at.y);
+        ImGui::GetIO().AddMouseButtonEvent(0, down);
+        Frame();
+    };
+    screen.currentPage = LauncherPage_Docs;
+    ASSERT_TRUE(tavrin::testing::ChooseMenuItem("User Guide", frameAt)) << "User Guide was not found in the menus";
+    ASSERT_TRUE(tavrin::platform::testing::WaitUntil(
+        [] { return tavrin::testing::OpeningsHeldNow() >= 1 || tavrin::testing::WindowThreadMetHeldOpening(); },
+        tavrin::platform::testing::kHangSeconds))
+        << "the opener's start never reached the search path";
+    ASSERT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "the window's thread looked up the opener";
+    const int framesBefore = ImGui::GetFrameCount();
+    for (int frame = 0; frame < 30; ++frame) Frame();
+    EXPECT_EQ(ImGui::GetFrameCount(), framesBefore + 30);
+    EXPECT_NE(screen.about.link, 0u) << "settled while its opener could not start";
+    EXPECT_FALSE(stubs.WasCalled("xdg-open"));
+    SavePicture("test-launcher-input/help-page-held.png");
+
+    tavrin::testing::HoldOpeningsUnder(nullptr);
+    ASSERT_TRUE(FramesUntilTheLinkIsSettled(screen, [this] { Frame(); }));
+    EXPECT_TRUE(stubs.WasCalled("xdg-open"));
+    EXPECT_EQ(screen.menuLinkNotice.sentence,
+              "The web page https://tavrin.example.org/docs/tavrin-ovl/ could not be opened: No web browser is set up "
+              "to open it, or the browser could not start.");
+    const LinkNoticeGlyphs drawn = ReadLinkNotice([this] { Frame(); });
+    EXPECT_NE(drawn.caption.find("NOTOPENED"), std::string::npos) << drawn.caption;
+}
+
 // A launcher notice belongs to its moment, clicked for real: a file that does not open, then a TLE
 // import that fails, then the file again, then a visit elsewhere. Each failure stands alone on the
 // status line while it is the newest (the older one never over it) and on its own page; what the

@@ -4,11 +4,14 @@
 #include <string>
 
 #include "tests/platform/program_stubs.h"
+#include "tests/window_thread/on_window_thread.h"
+#include "tests/window_thread/window_thread_watch.h"
 #include "ui/dev_switches.h"
 #include "ui/export_names.h"
 #include "ui/web_links.h"
 
 using namespace tavrin::ui;
+using tavrin::testing::OnWindowThread;
 
 namespace {
 
@@ -76,26 +79,28 @@ TEST(WebLinks, VersionQuery) {
 // How a link handed to the desktop's opener is settled, one opener (a stand-in xdg-open) per case: a
 // link that is no https:// one is refused without running anything; an opener that ends with status 0
 // opened it and leaves nothing to say; one that fails says so with the link; an opener that cannot start
-// is said at once. A second link under the same ticket replaces the first.
+// is said when its start lands. A second link under the same ticket replaces the first. Each link is
+// opened as a frame opens it, under the strict mode: the opener is started, and not by the window's thread.
 TEST(WebLinks, AnOpenedLinkIsSettledByHowItsOpenerEnded) {
     struct Case {
         const char* name;
         const char* link;
         const char* opener;  // the stand-in's shell body; null: no program on the search path
+        bool handed;         // handed on to be started
         bool started;
         const char* said;
     };
     const Case kCases[] = {
-        {"not https", "http://tavrin.example.org/", "exit 0", false,
+        {"not https", "http://tavrin.example.org/", "exit 0", false, false,
          "The web page http://tavrin.example.org/ could not be opened: Only https:// links are opened."},
-        {"opened", "https://tavrin.example.org/docs/", "exit 0", true, ""},
-        {"a program the opener needs is missing", "https://tavrin.example.org/docs/", "exit 3", true,
+        {"opened", "https://tavrin.example.org/docs/", "exit 0", true, true, ""},
+        {"a program the opener needs is missing", "https://tavrin.example.org/docs/", "exit 3", true, true,
          "The web page https://tavrin.example.org/docs/ could not be opened: A program the desktop needs to open web "
          "pages is not installed."},
-        {"no browser set up", "https://tavrin.example.org/docs/", "exit 4", true,
+        {"no browser set up", "https://tavrin.example.org/docs/", "exit 4", true, true,
          "The web page https://tavrin.example.org/docs/ could not be opened: No web browser is set up to open it, or "
          "the browser could not start."},
-        {"no opener", "https://tavrin.example.org/docs/", nullptr, false,
+        {"no opener", "https://tavrin.example.org/docs/", nullptr, true, false,
          "The web page https://tavrin.example.org/docs/ could not be opened: No web browser is set up to open it: "
          "xdg-open is not installed."},
     };
@@ -106,10 +111,11 @@ TEST(WebLinks, AnOpenedLinkIsSettledByHowItsOpenerEnded) {
         if (c.opener != nullptr) stubs.Add("xdg-open", c.opener);
         else environment.Set("PATH", (folder.Path() / "calls").string());  // a folder of no programs
         WebLinkTicket ticket = 0;
-        EXPECT_EQ(OpenWebLink(c.link, ticket), c.started) << c.name;
+        EXPECT_EQ(OnWindowThread([&] { return OpenWebLink(c.link, ticket); }), c.handed) << c.name;
         ASSERT_NE(ticket, 0u) << c.name;
         std::string sentence = "earlier";
-        EXPECT_TRUE(tavrin::platform::testing::FramesUntil([&] { return TakeWebLinkEnd(ticket, sentence); }, [] {}))
+        EXPECT_TRUE(tavrin::platform::testing::FramesUntil(
+            [&] { return OnWindowThread([&] { return TakeWebLinkEnd(ticket, sentence); }); }, [] {}))
             << c.name;
         EXPECT_EQ(ticket, 0u) << c.name;
         EXPECT_EQ(sentence, c.said) << c.name;
@@ -131,6 +137,32 @@ TEST(WebLinks, AnOpenedLinkIsSettledByHowItsOpenerEnded) {
               "The web page https://tavrin.example.org/second/ could not be opened: The program \"xdg-open\" ended with exit "
               "status 5.");
     EXPECT_FALSE(TakeWebLinkEnd(ticket, sentence));
+}
+
+// A link opened while a folder of the search path does not answer (a home on a server that went away,
+// ~/.local/bin first on PATH): the opener's start waits beside the frame, and the frames go on meanwhile,
+// the link not yet settled; the window's thread never meets the held folder. Once the folder answers the
+// opener starts and the link is settled.
+TEST(WebLinks, AnOpenerLookedUpInAHeldFolderLeavesTheFramesGoing) {
+    tavrin::platform::testing::ScratchFolder folder("tavrin_web_link_held");
+    tavrin::platform::testing::ScopedEnvironment environment;
+    tavrin::platform::testing::ProgramStubs stubs(folder.Path(), environment);
+    stubs.Add("xdg-open", "exit 0");
+    const tavrin::testing::OpeningsLetGoAtEnd letGo;
+    tavrin::testing::HoldOpeningsUnder((folder.Path() / "bin").c_str());
+    WebLinkTicket ticket = 0;
+    ASSERT_TRUE(OnWindowThread([&] { return OpenWebLink("https://tavrin.example.org/docs/", ticket); }));
+    ASSERT_TRUE(tavrin::testing::WaitForAHeldOpening()) << "the opener's start never reached the search path";
+    std::string sentence;
+    for (int frame = 0; frame < 20; ++frame)
+        EXPECT_FALSE(OnWindowThread([&] { return TakeWebLinkEnd(ticket, sentence); })) << "settled while held";
+    EXPECT_FALSE(stubs.WasCalled("xdg-open"));
+    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening());
+    tavrin::testing::HoldOpeningsUnder(nullptr);
+    EXPECT_TRUE(tavrin::platform::testing::FramesUntil(
+        [&] { return OnWindowThread([&] { return TakeWebLinkEnd(ticket, sentence); }); }, [] {}));
+    EXPECT_EQ(sentence, "");
+    EXPECT_TRUE(stubs.AwaitCall("xdg-open"));
 }
 
 TEST(DevSwitches, Parsing) {

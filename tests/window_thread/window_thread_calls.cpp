@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,10 +25,12 @@
 
 using tavrin::testing::CheckFdCall;
 using tavrin::testing::CheckPathCall;
+using tavrin::testing::CheckProcessStart;
 using tavrin::testing::NoteFdClosed;
 using tavrin::testing::NoteFdOpened;
 using tavrin::testing::OpeningFailure;
 using tavrin::testing::WaitWhileOpeningHeld;
+using tavrin::testing::WaitWhileSearchPathHeld;
 
 namespace {
 
@@ -49,6 +52,40 @@ int Opened(int fd, bool engineers) {
 FILE* OpenedStream(FILE* stream, bool engineers) {
     if (stream != nullptr) NoteFdOpened(::fileno(stream), engineers);
     return stream;
+}
+
+// The process starts' next definitions, found as the program loads: a start is also made in the copy a
+// fork leaves of a threaded process, where looking a name up could wait on a lock another thread held.
+struct NextStarts {
+    int (*posixSpawn)(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*, char* const*,
+                      char* const*) = Next<decltype(posixSpawn)>("posix_spawn");
+    int (*posixSpawnp)(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*, char* const*,
+                       char* const*) = Next<decltype(posixSpawnp)>("posix_spawnp");
+    pid_t (*fork)() = Next<decltype(fork)>("fork");
+    int (*execve)(const char*, char* const*, char* const*) = Next<decltype(execve)>("execve");
+    int (*execvpe)(const char*, char* const*, char* const*) = Next<decltype(execvpe)>("execvpe");
+    int (*fexecve)(int, char* const*, char* const*) = Next<decltype(fexecve)>("fexecve");
+    int (*execveat)(int, const char*, char* const*, char* const*, int) = Next<decltype(execveat)>("execveat");
+    int (*system)(const char*) = Next<decltype(system)>("system");
+    FILE* (*popen)(const char*, const char*) = Next<decltype(popen)>("popen");
+};
+const NextStarts g_nextStarts;
+
+// The argument list of execl, execlp and execle, as a vector (the entries after the last are unset).
+constexpr int kMostListedArguments = 256;
+struct ListedArguments {
+    char* items[kMostListedArguments + 1];
+    char* const* environment = nullptr;
+};
+void ListArguments(const char* first, va_list arguments, ListedArguments& listed, bool withEnvironment) {
+    int count = 0;
+    listed.items[count++] = const_cast<char*>(first);
+    for (const char* next = first; next != nullptr;) {
+        next = va_arg(arguments, const char*);
+        if (count < kMostListedArguments) listed.items[count++] = const_cast<char*>(next);
+    }
+    listed.items[count] = nullptr;
+    if (withEnvironment) listed.environment = va_arg(arguments, char* const*);
 }
 
 }  // namespace
@@ -440,6 +477,91 @@ int fflush(FILE* stream) {
     TAVRIN_NEXT(fflush, int (*)(FILE*));
     if (stream != nullptr) CheckFdCall("fflush", ::fileno(stream));
     return next(stream);
+}
+
+// [SECTION] Process starts
+//
+// Each is checked before it is made, then made: a start on the window's thread fails the test that makes
+// it, named with its program. vfork is made as fork (the child may not return through this frame, which a
+// vfork child would have to, sharing its parent's stack).
+
+int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
+                const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {
+    CheckProcessStart("posix_spawn", path);
+    return g_nextStarts.posixSpawn(pid, path, actions, attributes, argv, envp);
+}
+int posix_spawnp(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
+                 const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {
+    WaitWhileSearchPathHeld(file);
+    CheckProcessStart("posix_spawnp", file);
+    return g_nextStarts.posixSpawnp(pid, file, actions, attributes, argv, envp);
+}
+pid_t fork() {
+    CheckProcessStart("fork", "a copy of the program");
+    return g_nextStarts.fork();
+}
+pid_t vfork() {
+    CheckProcessStart("vfork", "a copy of the program");
+    return g_nextStarts.fork();
+}
+int execve(const char* path, char* const argv[], char* const envp[]) {
+    CheckProcessStart("execve", path);
+    return g_nextStarts.execve(path, argv, envp);
+}
+int execv(const char* path, char* const argv[]) {
+    CheckProcessStart("execv", path);
+    return g_nextStarts.execve(path, argv, environ);
+}
+int execvpe(const char* file, char* const argv[], char* const envp[]) {
+    CheckProcessStart("execvpe", file);
+    return g_nextStarts.execvpe(file, argv, envp);
+}
+int execvp(const char* file, char* const argv[]) {
+    CheckProcessStart("execvp", file);
+    return g_nextStarts.execvpe(file, argv, environ);
+}
+int execl(const char* path, const char* first, ...) {
+    ListedArguments listed;
+    va_list arguments;
+    va_start(arguments, first);
+    ListArguments(first, arguments, listed, false);
+    va_end(arguments);
+    CheckProcessStart("execl", path);
+    return g_nextStarts.execve(path, listed.items, environ);
+}
+int execlp(const char* file, const char* first, ...) {
+    ListedArguments listed;
+    va_list arguments;
+    va_start(arguments, first);
+    ListArguments(first, arguments, listed, false);
+    va_end(arguments);
+    CheckProcessStart("execlp", file);
+    return g_nextStarts.execvpe(file, listed.items, environ);
+}
+int execle(const char* path, const char* first, ...) {
+    ListedArguments listed;
+    va_list arguments;
+    va_start(arguments, first);
+    ListArguments(first, arguments, listed, true);
+    va_end(arguments);
+    CheckProcessStart("execle", path);
+    return g_nextStarts.execve(path, listed.items, listed.environment);
+}
+int fexecve(int fd, char* const argv[], char* const envp[]) {
+    CheckProcessStart("fexecve", argv[0] != nullptr ? argv[0] : "?");
+    return g_nextStarts.fexecve(fd, argv, envp);
+}
+int execveat(int dirFd, const char* path, char* const argv[], char* const envp[], int flags) {
+    CheckProcessStart("execveat", path);
+    return g_nextStarts.execveat(dirFd, path, argv, envp, flags);
+}
+int system(const char* command) {
+    CheckProcessStart("system", command);
+    return g_nextStarts.system(command);
+}
+FILE* popen(const char* command, const char* mode) {
+    CheckProcessStart("popen", command);
+    return g_nextStarts.popen(command, mode);
 }
 
 // [SECTION] The kernel called by number

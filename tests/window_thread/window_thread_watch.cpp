@@ -295,7 +295,31 @@ void Judge(const char* call, const char* path) {
                   << "engineer's folders, from " << origin.text;
 }
 
+// A process start on the window's thread: always a fault, whatever the program (no library's start is
+// allowed there).
+void JudgeStart(const char* call, const char* program) {
+    CallOrigin origin{};
+    FindOrigin(origin);
+    if (::testing::UnitTest::GetInstance()->current_test_info() == nullptr) {
+        std::fprintf(stderr, "[WindowThread] The window's thread started \"%s\" (%s), from %s. The strict mode ends "
+                             "the program.\n", program, call, origin.text);
+        std::fflush(nullptr);
+        std::_Exit(kStrictModeExitCode);
+    }
+    // Told apart from a file call made at the same place.
+    if (!FirstTimeInThisTest(KeyOf(origin.place[0] != '\0' ? origin.place : origin.text) ^ KeyOf(call))) return;
+    ADD_FAILURE() << "[WindowThread] The window's thread started \"" << program << "\" (" << call << "), from "
+                  << origin.text;
+}
+
 }  // namespace
+
+void CheckProcessStart(const char* call, const char* program) {
+    if (g_insideWatch || !platform::IsOwnCodeOnWindowThread()) return;
+    g_insideWatch = true;
+    JudgeStart(call, program != nullptr ? program : "?");
+    g_insideWatch = false;
+}
 
 bool CheckPathCall(const char* call, int dirFd, const char* path) {
     if (g_insideWatch) return false;
@@ -423,6 +447,25 @@ int OpeningFailure(int dirFd, const char* path) {
     }
     g_insideWatch = false;
     return error;
+}
+
+void WaitWhileSearchPathHeld(const char* program) {
+    if (!g_anyOpeningHeld.load() || g_insideWatch || program == nullptr || program[0] == '\0' ||
+        std::strchr(program, '/') != nullptr)
+        return;
+    const char* path = std::getenv("PATH");
+    for (const char* folder = path; folder != nullptr && *folder != '\0';) {
+        const char* end = std::strchr(folder, ':');
+        const size_t length = end != nullptr ? static_cast<size_t>(end - folder) : std::strlen(folder);
+        char candidate[kPathBytes];
+        std::snprintf(candidate, sizeof candidate, "%.*s/%s", static_cast<int>(length), folder, program);
+        WaitWhileOpeningHeld(AT_FDCWD, candidate);
+        g_insideWatch = true;  // the look itself is the start's, not the program's
+        const bool found = ::access(candidate, X_OK) == 0;
+        g_insideWatch = false;
+        if (found) return;
+        folder = end != nullptr ? end + 1 : nullptr;
+    }
 }
 
 void NoteFdOpened(int fd, bool inEngineerFolders) {

@@ -1,7 +1,7 @@
 // The strict mode of the test builds: every file call made on a thread while the program's own code
 // runs there with the window's mark up (platform/window_thread_mark.h) is checked, and one on a path
 // in the engineer's folders (HOME and the XDG folders) fails the running test, naming the call, the
-// path and the program's code it came from. The calls are seen by an interposer linked into each test
+// path and the program's code it came from. So does a process start made there, named with its program. The calls are seen by an interposer linked into each test
 // program (window_thread_calls.cpp): its own definitions of the C library's file functions come
 // before the library's (and before a sanitizer's) and forward to them.
 //
@@ -22,6 +22,13 @@ constexpr int kStrictModeExitCode = 86;
 bool CheckPathCall(const char* call, int dirFd, const char* path);
 // The same for a call on an open fd.
 void CheckFdCall(const char* call, int fd);
+// A process start (posix_spawn, fork, the exec family, system, popen) of `program` as `call` names it:
+// on the window's thread it is reported as a file call in the engineer's folders is, whatever the
+// program: the start looks the program up in each folder of the search path, and waits for the child.
+void CheckProcessStart(const char* call, const char* program);
+// A start that looks `program` up on the search path (a bare name) reaches each folder of PATH in turn
+// until one holds it: one of them held (HoldOpeningsUnder) holds the start as it would a file's opening.
+void WaitWhileSearchPathHeld(const char* program);
 // An fd opened (or closed) by any thread: one on a path in the engineer's folders is watched.
 void NoteFdOpened(int fd, bool inEngineerFolders);
 void NoteFdClosed(int fd);
