@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -288,14 +289,27 @@ struct ContinueFrames {
             app::testing::PictureInterface(window, kContinuePictures,
                                            closeWhileHeld ? "session_opening_held.png" : "sessions_looks_held.png");
     }
-    // The button's label as the frame drew it (the kit's primary button text, bold at 12 px).
+    // The button's label as the frame drew it (the kit's primary button text, bold at 12 px). The dark
+    // theme draws the secondary buttons' labels in the same ink, so another card's button may share its
+    // line: the label is the line's start, and its middle is found from the label's own width. A button
+    // never drawn closes the window after a bound no machine outlasts, so the test fails instead of hanging.
     void FindButton() {
+        if (frame >= kFindBound) {
+            gaveUp = true;
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            return;
+        }
         if (frame < 2 || !tavrin::testing::DrawnGlyphsAreCurrent()) return;
         const ui::UiFontSet& fonts = ui::GetUiFonts();
-        for (const tavrin::testing::SpelledLine& line : tavrin::testing::SpelledGlyphLines(
-                 ui::ToU32Color(ui::ButtonColorsFor(0).text), fonts.bold, ui::FontScale(fonts.bold, 12.0f)))
-            if (line.text == "CONTINUEMISSION") button = {(line.x0 + line.x1) / 2, (line.y0 + line.y1) / 2};
+        const float size = ui::FontScale(fonts.bold, 12.0f);
+        for (const tavrin::testing::SpelledLine& line :
+             tavrin::testing::SpelledGlyphLines(ui::ToU32Color(ui::ButtonColorsFor(0).text), fonts.bold, size))
+            if (line.text.rfind("CONTINUEMISSION", 0) == 0) {
+                const float width = fonts.bold->CalcTextSizeA(size, FLT_MAX, 0.0f, "CONTINUE MISSION").x;
+                button = {line.x0 + width / 2, (line.y0 + line.y1) / 2};
+            }
     }
+    static constexpr int32_t kFindBound = 3000;
 };
 
 // The mission's frames: a close request as frame 3 starts, then Save & Quit pressed in the exit prompt

@@ -25,6 +25,7 @@
 #include "tests/platform/program_stubs.h"
 #include "tests/platform/stand_in_chooser.h"
 #include "tests/window_thread/window_thread_watch.h"
+#include "ui/palette.h"
 #include "ui/settings_file.h"
 
 namespace tavrin::app::testing {
@@ -35,6 +36,9 @@ struct CrawlHome {
     std::filesystem::path documents;
     platform::testing::StandInChooser chooser;
     bool held = false;
+    // A crawl clicks the theme's switch too: the theme the test found is put back as it ends, so that a
+    // later test of the same process draws in the colours it expects.
+    int32_t themeBefore = ui::DarkThemeEnabled;
 
     explicit CrawlHome(const char* name)
         : loop(name, {"XDG_DOCUMENTS_DIR", "XDG_DATA_HOME", "TAVRIN_SCENARIO", "TAVRIN_ASSIST_PROVIDER",
@@ -58,7 +62,10 @@ struct CrawlHome {
         const std::filesystem::path scenario = documents / "crawl.json";
         EXPECT_TRUE(files::SaveScenario(relay, scenario.c_str(), message, sizeof message)) << message;
     }
-    ~CrawlHome() { LetGo(); }
+    ~CrawlHome() {
+        LetGo();
+        ui::DarkThemeEnabled = themeBefore;
+    }
     CrawlHome(const CrawlHome&) = delete;
     CrawlHome& operator=(const CrawlHome&) = delete;
 

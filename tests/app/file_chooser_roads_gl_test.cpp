@@ -783,8 +783,9 @@ TEST(ChooserRoads, TheCoveredLauncherTakesNoClickOrKey) {
     EXPECT_TRUE(home.chooser->WaitUntilGone());
 }
 
-// The workspace while an export's chooser covers it: Esc (which asks to leave), P (pause) and = (warp up),
-// each pressed and released between two frames, do nothing; the flight goes on as it was left.
+// The workspace while an export's chooser covers it: P (pause) and = (warp up), each pressed and released
+// between two frames, do nothing; the flight goes on as it was left. Esc, last, is the cover's own: it
+// ends the chooser and never also asks to leave the mission.
 TEST(ChooserRoads, TheCoveredWorkspaceTakesNoKey) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     ChooserHome home("tavrin_chooser_roads_covered_workspace");
@@ -808,7 +809,7 @@ TEST(ChooserRoads, TheCoveredWorkspaceTakesNoKey) {
     // A few frames first: the Export Center drawn, which the ask presses.
     script.before = {[] {}, [] {}, [] {}};
     script.ask = [&] { app::testing::AskFromExportCenter(*flight.ui, 0, 0); };
-    script.under = {tap(GLFW_KEY_ESCAPE), tap(GLFW_KEY_P), tap(GLFW_KEY_EQUAL)};
+    script.under = {tap(GLFW_KEY_P), tap(GLFW_KEY_EQUAL), tap(GLFW_KEY_ESCAPE)};
     bool prompted = false, paused = false;
     double warp = 1.0;
     script.covered = [&] {
