@@ -281,7 +281,9 @@ TEST_F(ComposerFiles, AHelpMenuPageThatDoesNotOpenIsSaidOnTheStatusLine) {
     for (const Case& c : kCases) {
         state.linkMessage.clear();
         ASSERT_TRUE(tavrin::testing::ChooseMenuItem(c.item, frameAt)) << c.item << " was not found in the menus";
-        for (int i = 0; i < 100 && state.about.link != 0; ++i) ui.Frame(draw);
+        // The opener is started beside the frame: the frames run on until its start has landed.
+        EXPECT_TRUE(platform::testing::FramesUntil([&] { return state.about.link == 0; }, [&] { ui.Frame(draw); }))
+            << c.item << ": the link was not settled";
         const std::string said =
             std::string("The web page ") + c.page +
             " could not be opened: No web browser is set up to open it: xdg-open is not installed.";

@@ -316,8 +316,9 @@ TEST_F(WorkspaceChrome, AHelpMenuPageThatDoesNotOpenIsSaidOnTheStatusLine) {
     for (const Case& c : kCases) {
         SetStatusLine(ui, StatusKind_None, "");
         ASSERT_TRUE(tavrin::testing::ChooseMenuItem(c.item, frameAt)) << c.item << " was not found in the menus";
-        for (int i = 0; i < 100 && ui.about.link != 0; ++i) Frame(source);
-        EXPECT_EQ(ui.about.link, 0u) << c.item << ": the link was not settled";
+        // The opener is started beside the frame: the frames run on until its start has landed.
+        EXPECT_TRUE(tavrin::platform::testing::FramesUntil([&] { return ui.about.link == 0; }, [&] { Frame(source); }))
+            << c.item << ": the link was not settled";
         const std::string said =
             std::string("The web page ") + c.page +
             " could not be opened: No web browser is set up to open it: xdg-open is not installed.";
