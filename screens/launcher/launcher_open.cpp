@@ -325,9 +325,9 @@ static std::string TleImportNote(const std::string& readerMessage, const std::ve
 // The satellite as the Composer's list of choices names it: its name from the file, its catalogue number.
 static std::string SatelliteInSentence(const engine::tle::NamedTle& set) {
     const std::string number = "NORAD " + std::to_string(set.tle.catalogNumber);
-    if (set.name[0] == '\0') return number;
-    return engine::core::QuotedForSentence(std::string_view(set.name, engine::core::TextFieldLength(set.name, sizeof set.name))) +
-           " (" + number + ")";
+    const std::string_view name(set.name, engine::core::TextFieldLength(set.name, sizeof set.name));
+    if (name.empty()) return number;
+    return engine::core::QuotedForSentence(name) + " (" + number + ")";
 }
 
 // The satellites the spacecraft limit left out, counted whole and named in the file's order (the first
@@ -342,8 +342,9 @@ static std::string LeftOutByLimitSentence(const std::vector<engine::tle::NamedTl
     std::string list;
     for (size_t i = 0; i < named.size(); ++i)
         list += (i == 0 ? "" : i + 1 == named.size() ? " and " : ", ") + named[i];
-    return "A mission holds up to " + std::to_string(mission::kMaxSpacecraft) + " spacecraft, so " +
-           (count == 1 ? std::string("one satellite of the file was") : std::to_string(count) + " satellites of the file were") +
+    const std::string howMany =
+        count == 1 ? std::string("one satellite of the file was") : std::to_string(count) + " satellites of the file were";
+    return "A mission holds up to " + std::to_string(mission::kMaxSpacecraft) + " spacecraft, so " + howMany +
            " left out: " + list + ".";
 }
 

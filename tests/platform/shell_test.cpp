@@ -203,7 +203,14 @@ TEST(Shell, AFailedOpenSaysWhy) {
     // would not refuse.
     fs::create_symlink("loop.html", scratch.Path() / "loop.html");
     // `message` is the whole sentence, or with `startsWith` its start (the system's own words follow).
-    struct Case { const char* name; fs::path path; bool withOpener; bool opened; const char* message; bool startsWith; };
+    struct Case {
+        const char* name;
+        fs::path path;
+        bool withOpener;
+        bool opened;
+        const char* message;
+        bool startsWith;
+    };
     const Case kCases[] = {
         {"opened", scratch.Path() / "report.html", true, true, "", false},
         {"missing file", scratch.Path() / "absent.html", true, false, "There is no file at that path.", false},

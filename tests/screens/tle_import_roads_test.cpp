@@ -359,6 +359,14 @@ TEST(TleImportRoads, TheLauncherFliesEachSatelliteFromItsNewestSet) {
                          TleSetText(name.c_str(), number, 11.0);
         if (i < 8) firstEight.push_back({number, 12.0 + 0.1 * i});
     }
+    // 45 unnamed satellites: 37 past the limit, of which 32 are named and the rest counted.
+    std::string fortyFive, past;
+    for (int32_t i = 0; i < 45; ++i) {
+        fortyFive += TleSetText("", 50000 + i, 12.0);
+        if (i >= 8 && i < 40) past += (i == 8 ? "" : ", ") + std::string("NORAD ") + std::to_string(50000 + i);
+    }
+    std::vector<Craft> fortyFiveFlown;
+    for (int32_t i = 0; i < 8; ++i) fortyFiveFlown.push_back({50000 + i, 12.0});
     std::string broken = TleSetText("BROKEN", 43099, 12.0);
     broken[broken.find('\n') + 30] = '7';  // a digit of line 1's epoch changed under its check digit
     struct Case {
@@ -385,6 +393,8 @@ TEST(TleImportRoads, TheLauncherFliesEachSatelliteFromItsNewestSet) {
          "and NORAD 43019."},
         {"nine satellites: one left out", tenSatellites.substr(0, tenSatellites.find("1 43019U")), firstEight,
          "A mission holds up to 8 spacecraft, so one satellite of the file was left out: \"SAT 9\" (NORAD 43018)."},
+        {"45 satellites: 32 of those left out named, 5 counted", fortyFive, fortyFiveFlown,
+         "A mission holds up to 8 spacecraft, so 37 satellites of the file were left out: " + past + " and 5 more."},
         {"satellites interleaved: in the order each first appears",
          TleSetText("B", 200, 5.0) + TleSetText("A", 100, 6.0) + TleSetText("B", 200, 7.0) +
              TleSetText("C", 300, 4.0) + TleSetText("A", 100, 5.5) + TleSetText("C", 300, 4.5),
