@@ -55,6 +55,12 @@ struct NamedTle {
     TleRecord tle;
 };
 
+// One satellite of an imported text: which of its sets is the newest, and how many it has.
+struct SatelliteSets {
+    size_t newest;                    // index into the sets: the latest epoch; of equal epochs the earlier
+    int32_t setCount;                 // sets of this catalogue number in the text
+};
+
 // A set's state at a time, ready to fly.
 struct TleState {
     core::Vec3 position;              // metres, world axes (Y-up), Earth-centred
@@ -74,6 +80,10 @@ bool ParseTle(const char* line1, const char* line2, TleRecord& record, char* mes
 // True when at least one set was read. `message` is empty or one sentence: the first set that
 // failed or lacks its line 2, named by the line it starts on, or that no set was found.
 bool ImportTleText(std::string_view text, std::vector<NamedTle>& sets, std::string& message);
+
+// The satellites (catalogue numbers) of `sets`, in the order each first appears, each with its newest
+// set: a history file is one satellite, flown from where it was last seen.
+std::vector<SatelliteSets> NewestSetPerSatellite(const std::vector<NamedTle>& sets);
 
 // [SECTION] States
 

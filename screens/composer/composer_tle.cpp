@@ -31,20 +31,6 @@ void DropChoices(ComposerScreenState& state) {
     state.tleChoiceBody = -1;
 }
 
-bool AllOneSatellite(const std::vector<NamedTle>& sets) {
-    for (const NamedTle& set : sets)
-        if (set.tle.catalogNumber != sets.front().tle.catalogNumber) return false;
-    return true;
-}
-
-// The newest set; of equal epochs the one earlier in the text.
-size_t NewestSet(const std::vector<NamedTle>& sets) {
-    size_t newest = 0;
-    for (size_t i = 1; i < sets.size(); ++i)
-        if (sets[i].tle.epochJd > sets[newest].tle.epochJd) newest = i;
-    return newest;
-}
-
 // Which bodies the draft holds and the TLEs they are placed from, folded into 64 bits (FNV-1a).
 uint64_t BodiesFingerprint(const ScenarioDescription& draft) {
     uint64_t hash = 14695981039346656037ull;
@@ -101,8 +87,9 @@ void ApplyTleTextToBody(ComposerScreenState& state, ScenarioDescription& draft, 
         PlaceBodyFromTle(state, draft, index, sets.front(), message.empty() ? nullptr : message.c_str());
         return;
     }
-    if (AllOneSatellite(sets)) {
-        const NamedTle newest = sets[NewestSet(sets)];
+    const std::vector<engine::tle::SatelliteSets> satellites = engine::tle::NewestSetPerSatellite(sets);
+    if (satellites.size() == 1) {
+        const NamedTle newest = sets[satellites.front().newest];
         std::string note = FormatText("The text holds %d element sets for this satellite. The newest was used.",
                                       static_cast<int>(sets.size()));
         if (!message.empty()) note += " " + message;

@@ -239,11 +239,12 @@ void StartTleImport(LauncherScreenState& screen, const std::string& path);
 bool TakeTleImport(LauncherScreenState& screen, LauncherResult& result);
 // Waits for the read being made and lands it (for tests, and where waiting is no stall).
 void FinishTleImport(LauncherScreenState& screen, LauncherResult& result);
-// The import's work on a file's text, for tests: true with the draft filled and `message` empty or
-// saying what was not imported, which stays as the satellite card's notice: the reader's sentence on a
-// set it could not read (a line 1 without its line 2), then each later set that could not be placed,
-// with its placement's sentence (the first 32 by name, any more counted). Sets past the spacecraft
-// limit are not tried.
+// The import's work on a file's text, for tests: one craft per satellite (catalogue number), in the
+// order each first appears, placed from its newest set. True with the draft filled and `message` empty
+// or saying what was not imported, which stays as the satellite card's notice and goes to the Composer:
+// the reader's sentence on a set it could not read (a line 1 without its line 2), then each later
+// satellite that could not be placed, with its placement's sentence (the first 32 by name, any more
+// counted), then the satellites the spacecraft limit left out, counted and named.
 bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draft, std::string& message);
 
 }  // namespace tavrin::screens

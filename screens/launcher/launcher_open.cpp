@@ -322,6 +322,32 @@ static std::string TleImportNote(const std::string& readerMessage, const std::ve
     return note;
 }
 
+// The satellite as the Composer's list of choices names it: its name from the file, its catalogue number.
+static std::string SatelliteInSentence(const engine::tle::NamedTle& set) {
+    const std::string number = "NORAD " + std::to_string(set.tle.catalogNumber);
+    const std::string_view name(set.name, engine::core::TextFieldLength(set.name, sizeof set.name));
+    if (name.empty()) return number;
+    return engine::core::QuotedForSentence(name) + " (" + number + ")";
+}
+
+// The satellites the spacecraft limit left out, counted whole and named in the file's order (the first
+// kMostTleSetsNamed; any more counted).
+static std::string LeftOutByLimitSentence(const std::vector<engine::tle::NamedTle>& sets,
+                                          const std::vector<engine::tle::SatelliteSets>& satellites, size_t firstLeft) {
+    const size_t count = satellites.size() - firstLeft;
+    std::vector<std::string> named;
+    for (size_t i = firstLeft; i < satellites.size() && named.size() < static_cast<size_t>(kMostTleSetsNamed); ++i)
+        named.push_back(SatelliteInSentence(sets[satellites[i].newest]));
+    if (count > named.size()) named.push_back(std::to_string(count - named.size()) + " more");
+    std::string list;
+    for (size_t i = 0; i < named.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == named.size() ? " and " : ", ") + named[i];
+    const std::string howMany =
+        count == 1 ? std::string("one satellite of the file was") : std::to_string(count) + " satellites of the file were";
+    return "A mission holds up to " + std::to_string(mission::kMaxSpacecraft) + " spacecraft, so " + howMany +
+           " left out: " + list + ".";
+}
+
 bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draft, std::string& message) {
     std::vector<engine::tle::NamedTle> sets;
     std::string readerMessage;
@@ -338,9 +364,14 @@ bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draf
         message = "The mission could not be set up.";
         return false;
     }
+    // One craft per satellite, from its newest set: a file of one satellite's history is that satellite
+    // where it was last seen, never copies of it at its older places.
+    const std::vector<engine::tle::SatelliteSets> satellites = engine::tle::NewestSetPerSatellite(sets);
     int32_t firstPlaced = -1;
     std::vector<std::string> refusals;  // the sets after the first placed that could not be placed
-    for (const engine::tle::NamedTle& set : sets) {
+    size_t next = 0;
+    for (; next < satellites.size(); ++next) {
+        const engine::tle::NamedTle& set = sets[satellites[next].newest];
         const int32_t index = mission::AddCraft(description, *satellite, sentence, sizeof sentence);
         if (index < 0) break;  // the description's spacecraft limit
         if (mission::PlaceCraftFromTle(description, index, set, sentence, sizeof sentence)) {
@@ -364,6 +395,8 @@ bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draf
                                 craftName[0] ? craftName : "Imported satellite");
     mission::MoveScenarioDescription(draft, std::move(description));
     message = TleImportNote(readerMessage, refusals);
+    if (next < satellites.size())
+        message += (message.empty() ? "" : " ") + LeftOutByLimitSentence(sets, satellites, next);
     return true;
 }
 

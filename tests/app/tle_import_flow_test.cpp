@@ -1,7 +1,7 @@
 // The screen flow run for real on a GL window under the test's X server: inside the launcher's own
 // frame loop the top bar's IMPORT A TLE... is found and clicked (the pointer moved and pressed through
-// the window's callbacks), the file chooser (the stand-in on PATH) answers with five sets of the station
-// of which three cannot be placed, and the flow goes on to the Composer. There the imported craft's TLE
+// the window's callbacks), the file chooser (the stand-in on PATH) answers with five satellites of
+// which three cannot be placed, and the flow goes on to the Composer. There the imported craft's TLE
 // form, on the Vehicles step, says what the import left out: read back from the glyphs the Composer's frame draws. Closing
 // the window (twice: the unsaved draft's question first) ends the flow. The script runs in hooks the
 // interface library calls at the start of each frame and after each render.
@@ -159,7 +159,7 @@ TEST(TleImportFlow, TheComposerSaysWhatTheLaunchersImportLeftOut) {
     app::testing::LoopWindow& shell = loop.shell;
     ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
     platform::testing::StandInChooser chooser;
-    chooser.Choose(std::string(TAVRIN_SOURCE_DIR) + "/" + screens::test::kTleHistoryFarAndExtremeDrag);
+    chooser.Choose(std::string(TAVRIN_SOURCE_DIR) + "/" + screens::test::kTleSatellitesFarAndExtremeDrag);
 
     // The shell's records, as RunApplication keeps them.
     auto launcher = std::make_unique<screens::LauncherState>();

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <signal.h>
 #include <thread>
 
@@ -197,13 +199,27 @@ TEST(Shell, AFailedOpenSaysWhy) {
     std::ofstream(scratch.Path() / "report.html") << "x";
     std::ofstream(scratch.Path() / "run.sh") << "x";
     fs::create_directories(scratch.Path() / "no-programs");
-    struct Case { const char* name; fs::path path; bool withOpener; bool opened; const char* message; };
+    // A link to itself: its look fails (ELOOP) whoever runs the test, root too, where a refused folder
+    // would not refuse.
+    fs::create_symlink("loop.html", scratch.Path() / "loop.html");
+    // `message` is the whole sentence, or with `startsWith` its start (the system's own words follow).
+    struct Case {
+        const char* name;
+        fs::path path;
+        bool withOpener;
+        bool opened;
+        const char* message;
+        bool startsWith;
+    };
     const Case kCases[] = {
-        {"opened", scratch.Path() / "report.html", true, true, ""},
-        {"missing file", scratch.Path() / "absent.html", true, false, "There is no file at that path."},
+        {"opened", scratch.Path() / "report.html", true, true, "", false},
+        {"missing file", scratch.Path() / "absent.html", true, false, "There is no file at that path.", false},
+        {"a look that fails: a link loop", scratch.Path() / "loop.html", true, false,
+         "The file could not be looked at: ", true},
         {"a kind never handed on", scratch.Path() / "run.sh", true, false,
-         "It is not a kind of file this program writes, so it is not handed on."},
-        {"no opener to start", scratch.Path() / "report.html", false, false, "The program \"xdg-open\" could not be started."},
+         "It is not a kind of file this program writes, so it is not handed on.", false},
+        {"no opener to start", scratch.Path() / "report.html", false, false,
+         "The program \"xdg-open\" could not be started.", false},
     };
     for (const Case& c : kCases) {
         ScopedEnvironment environment;
@@ -212,7 +228,12 @@ TEST(Shell, AFailedOpenSaysWhy) {
         else environment.Set("PATH", (scratch.Path() / "no-programs").string());
         char message[256] = "stale";
         EXPECT_EQ(OpenWithShell(c.path, message, sizeof message), c.opened) << c.name;
-        EXPECT_STREQ(message, c.message) << c.name;
+        if (c.startsWith) {
+            EXPECT_EQ(std::string(message).rfind(c.message, 0), 0u) << c.name << ": " << message;
+            EXPECT_GT(std::strlen(message), std::strlen(c.message) + 1) << c.name << ": the reason is missing";
+        } else {
+            EXPECT_STREQ(message, c.message) << c.name;
+        }
         if (c.opened) {
             EXPECT_TRUE(stubs.AwaitCall("xdg-open")) << c.name;
         }

@@ -731,11 +731,11 @@ TEST_F(LauncherInput, AFoldedEntryNamesNoOlderCopysSavedTimeAgainstAnotherState)
     EXPECT_EQ(gold.find("SAVEDAT"), std::string::npos) << gold;
 }
 
-// The top bar's IMPORT A TLE... clicked for real on a file of five sets of the station: the two it can
-// place go to the Composer, and the satellite card says of each of the other three why it was left out
-// (two too far from the mission's start, one with a drag term outside its range), naming it by epoch.
+// The top bar's IMPORT A TLE... clicked for real on a file of five satellites: the two it can place go
+// to the Composer, and the satellite card says of each of the other three why it was left out (two too
+// far from the mission's start, one with a drag term outside its range), naming it with its epoch.
 TEST_F(LauncherInput, ATleImportSaysWhatItLeavesOut) {
-    chooser.Choose(std::string(TAVRIN_SOURCE_DIR) + "/tests/tle/history_far_and_extreme_drag.tle");
+    chooser.Choose(std::string(TAVRIN_SOURCE_DIR) + "/tests/tle/satellites_far_and_extreme_drag.tle");
     Frame();
     const ImVec2 button = FindTopBarButton("##bar_import_tle");
     ASSERT_GE(button.x, 0.0f) << "IMPORT A TLE was not found";
@@ -745,9 +745,9 @@ TEST_F(LauncherInput, ATleImportSaysWhatItLeavesOut) {
     EXPECT_EQ(mission::CountSpacecraft(result.draft), 2);
     const std::string& notice = screen.tleImportNotice;
     const char* const leftOut[] = {
-        "The mission starts 100.0 days before the epoch of the TLE \"ISS (ZARYA)\" (2024-04-10 12:00:00)",
-        "The mission starts 65.0 days after the epoch of the TLE \"ISS (ZARYA)\" (2023-10-28 12:00:00)",
-        "The TLE \"ISS (ZARYA)\" (2024-01-03 12:00:00)'s \"tleDragAreaOverMassM2PerKg\" is 12741473241.20519",
+        "The mission starts 100.0 days before the epoch of the TLE \"OBJECT B\" (2024-04-10 12:00:00)",
+        "The mission starts 65.0 days after the epoch of the TLE \"OBJECT C\" (2023-10-28 12:00:00)",
+        "The TLE \"OBJECT D\" (2024-01-03 12:00:00)'s \"tleDragAreaOverMassM2PerKg\" is 12741473241.20519",
     };
     size_t after = 0;
     for (const char* sentence : leftOut) {

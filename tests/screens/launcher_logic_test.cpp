@@ -29,6 +29,7 @@
 #include "screens/launcher/launcher_globe.h"
 #include "screens/launcher/launcher_window.h"
 #include "screens/launcher/template_cards.h"
+#include "tests/screens/tle_set_text.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/window_thread/on_window_thread.h"
 #include "tests/window_thread/window_thread_watch.h"
@@ -551,20 +552,30 @@ TEST_F(LauncherTest, AScenarioReadLandsOnALaterFrame) {
 }
 
 TEST_F(LauncherTest, TleImport) {
-    const std::string iss = ReadText(std::string(TAVRIN_SOURCE_DIR) + "/data/tle/iss_25544.tle");
-    ASSERT_FALSE(iss.empty());
+    // Ten satellites, two more than a mission holds.
     std::string ten;
-    for (int i = 0; i < 10; ++i) ten += iss;
+    for (int i = 0; i < 10; ++i)
+        ten += tavrin::screens::test::TleSetText(("SAT " + std::to_string(i + 1)).c_str(), 43010 + i, 12.0);
 
     mission::ScenarioDescription draft;
     std::string message;
     ASSERT_TRUE(BuildTleMission(ten, draft, message)) << message;
-    EXPECT_TRUE(message.empty());
+    EXPECT_EQ(message, "A mission holds up to 8 spacecraft, so 2 satellites of the file were left out: \"SAT 9\" "
+                       "(NORAD 43018) and \"SAT 10\" (NORAD 43019).");
     EXPECT_EQ(mission::CountSpacecraft(draft), mission::kMaxSpacecraft);
     EXPECT_EQ(draft.bodies.size(), static_cast<size_t>(mission::kMaxSpacecraft) + 1);  // and Earth
     EXPECT_EQ(draft.selectedBody, 1);
     EXPECT_EQ(std::string(draft.scenarioName), std::string(draft.bodies[1].name));
     EXPECT_TRUE(draft.epochEnabled);  // dated at the TLE's epoch
+
+    // The station's set ten times over is one satellite: one craft.
+    const std::string iss = ReadText(std::string(TAVRIN_SOURCE_DIR) + "/data/tle/iss_25544.tle");
+    ASSERT_FALSE(iss.empty());
+    std::string sameTen;
+    for (int i = 0; i < 10; ++i) sameTen += iss;
+    ASSERT_TRUE(BuildTleMission(sameTen, draft, message)) << message;
+    EXPECT_TRUE(message.empty()) << message;
+    EXPECT_EQ(mission::CountSpacecraft(draft), 1);
 
     EXPECT_FALSE(BuildTleMission("nothing here\n", draft, message));
     EXPECT_FALSE(message.empty());

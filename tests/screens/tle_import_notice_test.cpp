@@ -14,6 +14,7 @@
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "screens/composer/composer_frame.h"
+#include "screens/composer/composer_placement.h"
 #include "screens/composer/composer_run.h"
 #include "screens/composer/composer_steps.h"
 #include "tests/screens/launcher_gl_fixture.h"
@@ -29,8 +30,8 @@ namespace {
 
 using test::kHeight;
 using test::kWidth;
-using test::kExtremeDrag;
 using test::kHundredDaysBefore;
+using test::kObjectExtremeDrag;
 using test::kSixtyFiveDaysAfter;
 using test::kTleFormLeadInEnd;
 using test::kTleFormSummaryStart;
@@ -75,11 +76,23 @@ TEST_F(TleImportNotice, TheComposerSaysWhatTheImportLeftOut) {
         const char* file;
         std::vector<const char*> leftOut;  // in the file's order; none: nothing is said
         const char* picture;
+        int32_t craft;      // the draft's spacecraft
+        const char* start;  // the mission's start: the epoch of the first craft's set
     };
     const Case kCases[] = {
-        {"three sets left out", test::kTleHistoryFarAndExtremeDrag,
-         {kHundredDaysBefore, kSixtyFiveDaysAfter, kExtremeDrag}, "composer-tle-notice.png"},
-        {"nothing left out", "tests/tle/iss_negative_drag.tle", {}, "composer-tle-no-notice.png"},
+        {"three satellites left out", test::kTleSatellitesFarAndExtremeDrag,
+         {kHundredDaysBefore, kSixtyFiveDaysAfter, kObjectExtremeDrag}, "composer-tle-notice.png", 2,
+         "2024-01-01 12:00:00"},
+        {"nothing left out", "tests/tle/iss_negative_drag.tle", {}, "composer-tle-no-notice.png", 1,
+         "2024-01-01 12:00:00"},
+        // 20 sets of one satellite half a day apart: one craft, from the newest set.
+        {"one satellite's history", "tests/tle/noaa20_history_20_sets.tle", {}, "composer-tle-history.png", 1,
+         "2024-01-10 12:00:00"},
+        // Ten satellites of two sets each, the newer second: eight flown, the last two named.
+        {"ten satellites, two past the limit", "tests/tle/ten_satellites.tle",
+         {"A mission holds up to 8 spacecraft, so 2 satellites of the file were left out: \"SAT 9\" (NORAD 43018) "
+          "and NORAD 43019."},
+         "composer-tle-limit.png", 8, "2024-01-12 00:00:00"},
     };
     for (const Case& c : kCases) {
         // The launcher: IMPORT A TLE... in the top bar, the file chosen in the chooser.
@@ -90,6 +103,8 @@ TEST_F(TleImportNotice, TheComposerSaysWhatTheImportLeftOut) {
         Click(button);
         FrameAfterTheTleRead();
         ASSERT_TRUE(result.openComposer) << c.name << ": " << screen.tleImportNotice;
+        EXPECT_EQ(mission::CountSpacecraft(result.draft), c.craft) << c.name;
+        EXPECT_STREQ(result.draft.epochUtc, c.start) << c.name;
 
         // The Composer on a copy of the launcher's draft, told what the launcher's result says.
         mission::CopyScenarioDescription(draft, result.draft);
@@ -122,8 +137,12 @@ TEST_F(TleImportNotice, TheComposerSaysWhatTheImportLeftOut) {
             }
         }
 
-        // A craft added to the mission: the notice spoke of the bodies the import made, and goes.
-        composer::SelectOrAddCatalogEntry(composer, *mission::FindCatalogEntry("generic-craft"), draft);
+        // A craft added to the mission (at the limit, the last one removed): the notice spoke of the
+        // bodies the import made, and goes.
+        if (mission::CountSpacecraft(draft) < mission::kMaxSpacecraft)
+            composer::SelectOrAddCatalogEntry(composer, *mission::FindCatalogEntry("generic-craft"), draft);
+        else
+            composer::RemoveComposerBody(composer, draft, static_cast<int32_t>(draft.bodies.size()) - 1);
         draft.selectedBody = 1;  // the imported craft again
         ComposerFrame();
         ComposerFrame();

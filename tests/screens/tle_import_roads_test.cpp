@@ -8,7 +8,12 @@
 //     100 days after it, one 65 days before it, one two days after it whose drag term B* is 0.99999e9,
 //     and one four days after it. The launcher's import took the first and the last and dropped the
 //     others without a word; the set with the extreme drag term was placed by both imports and only
-//     refused at Create.
+//     refused at Create. Read by the launcher now, it is one satellite flown from its newest set.
+//   tle/satellites_far_and_extreme_drag.tle: the same five sets, each its own satellite: the launcher
+//     places the first and the last, and says of each other one why not.
+//   Files made here (tle_set_text.h): one satellite's history of 20 sets, as the launcher made eight
+//     copies of from its eight oldest sets; more satellites than a mission holds, of which the
+//     launcher dropped the last without a word.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,20 +39,27 @@
 #include "screens/launcher/launcher.h"
 #include "tests/screens/composer_test_support.h"
 #include "tests/screens/tle_history_sentences.h"
+#include "tests/screens/tle_set_text.h"
 
 namespace tavrin::screens::composer {
 namespace {
 
 namespace fs = std::filesystem;
+using screens::test::CatalogNumberOfLine1;
+using screens::test::EpochDayOfLine1;
 using screens::test::kExtremeDrag;
 using screens::test::kHundredDaysBefore;
+using screens::test::kObjectExtremeDrag;
 using screens::test::kSixtyFiveDaysAfter;
 using screens::test::kTleHistoryFarAndExtremeDrag;
+using screens::test::kTleSatellitesFarAndExtremeDrag;
+using screens::test::TleSetText;
 
 constexpr const char* kNegativeDrag = "tests/tle/iss_negative_drag.tle";
 constexpr const char* kLastWithoutLine2 = "tests/tle/last_set_without_line2.tle";
 constexpr const char* kLine2Missing = "The element set starting on line 4 was not read: its line 2 is missing.";
 constexpr const char* kHistory = kTleHistoryFarAndExtremeDrag;
+constexpr const char* kSatellites = kTleSatellitesFarAndExtremeDrag;
 
 // The element sets of a TLE file, three lines each (name, line 1, line 2).
 std::vector<std::string> ThreeLineSets(const std::string& text) {
@@ -266,13 +278,18 @@ TEST(TleImportRoads, ASetWithoutItsLine2IsNamedAndTheCompleteOneImported) {
     EXPECT_EQ(mission::CountSpacecraft(imported), 1);
 }
 
-// The launcher's satellite card takes every set it can place and says of each other one why not; the
-// first set it cannot place stops the import with its sentence, as before.
-TEST(TleImportRoads, TheLauncherNamesEverySetItLeavesOut) {
-    const std::vector<std::string> sets = ThreeLineSets(FileText(kHistory));
+// The launcher's satellite card takes every satellite it can place and says of each other one why not;
+// the first it cannot place stops the import with its sentence, as before.
+TEST(TleImportRoads, TheLauncherNamesEverySatelliteItLeavesOut) {
+    const std::vector<std::string> sets = ThreeLineSets(FileText(kSatellites));
     ASSERT_EQ(sets.size(), 5u);
     const std::string placeable = sets[0];
-    const std::string far = sets[1];
+    // More satellites 100 days off the first, each its own, all named "OBJECT B" as the file's is.
+    const auto far = [](int32_t count) {
+        std::string all;
+        for (int32_t i = 0; i < count; ++i) all += TleSetText("OBJECT B", 60000 + i, 101.5);
+        return all;
+    };
     const auto repeated = [](const std::string& text, int32_t times) {
         std::string all;
         for (int32_t i = 0; i < times; ++i) all += text;
@@ -285,16 +302,16 @@ TEST(TleImportRoads, TheLauncherNamesEverySetItLeavesOut) {
         int32_t craft;  // in the draft
         std::string said;
     };
-    const std::string kept = std::string(kHundredDaysBefore) + " " + kSixtyFiveDaysAfter + " " + kExtremeDrag;
-    // 32 sets are named; past them they are counted.
+    const std::string kept = std::string(kHundredDaysBefore) + " " + kSixtyFiveDaysAfter + " " + kObjectExtremeDrag;
+    // 32 satellites are named; past them they are counted.
     const std::string named = repeated(std::string(kHundredDaysBefore) + " ", 31) + kHundredDaysBefore;
     const Case cases[] = {
-        {"the history file", FileText(kHistory), true, 2, kept},
-        {"the extreme drag term first", sets[3] + placeable, false, 0, kExtremeDrag},
-        {"32 sets far off, all named", placeable + repeated(far, 32), true, 1, named},
-        {"33 far off: one counted", placeable + repeated(far, 33), true, 1,
+        {"the file of five satellites", FileText(kSatellites), true, 2, kept},
+        {"the extreme drag term first", sets[3] + placeable, false, 0, kObjectExtremeDrag},
+        {"32 far off, all named", placeable + far(32), true, 1, named},
+        {"33 far off: one counted", placeable + far(33), true, 1,
          named + " One more element set of the file could not be placed either."},
-        {"40 far off: eight counted", placeable + repeated(far, 40), true, 1,
+        {"40 far off: eight counted", placeable + far(40), true, 1,
          named + " 8 more element sets of the file could not be placed either."},
     };
     for (const Case& c : cases) {
@@ -310,14 +327,111 @@ TEST(TleImportRoads, TheLauncherNamesEverySetItLeavesOut) {
             << c.name;
     }
 
-    // The history file's two sets, the first and the last, are what flies.
+    // The file's two satellites, the first and the last, are what flies.
     mission::ScenarioDescription imported;
     mission::InitScenarioDescription(imported);
     std::string message;
-    ASSERT_TRUE(BuildTleMission(FileText(kHistory), imported, message));
+    ASSERT_TRUE(BuildTleMission(FileText(kSatellites), imported, message));
     ASSERT_EQ(imported.bodies.size(), 3u);
-    EXPECT_STREQ(imported.bodies[2].tleLine1, "1 25544U 98067A   24005.50000000  .00016717  00000-0  30270-3 0  9005");
+    EXPECT_STREQ(imported.bodies[2].tleLine1, "1 58005U 24001E   24005.50000000  .00016717  00000-0  30270-3 0  9000");
     ExpectCreatedSavedAndReopened(imported, "launcher");
+}
+
+// The launcher's import flies each satellite of the file once, from its newest set, in the order the
+// satellites first appear; the spacecraft limit's leftovers are counted and named in the notice.
+TEST(TleImportRoads, TheLauncherFliesEachSatelliteFromItsNewestSet) {
+    struct Craft {
+        int32_t catalogNumber;
+        double day;  // the epoch of the set it is placed from, day of 2024
+    };
+    const auto history = [](const char* name, int32_t number, int32_t count, double first) {
+        std::string all;
+        for (int32_t i = 0; i < count; ++i) all += TleSetText(name, number, first + 0.5 * i);
+        return all;
+    };
+    std::string tenSatellites;
+    std::vector<Craft> firstEight;
+    for (int32_t i = 0; i < 10; ++i) {
+        // Each with three sets, its newest in the middle of them.
+        const int32_t number = 43010 + i;
+        const std::string name = i == 9 ? "" : "SAT " + std::to_string(i + 1);
+        tenSatellites += TleSetText(name.c_str(), number, 10.0) + TleSetText(name.c_str(), number, 12.0 + 0.1 * i) +
+                         TleSetText(name.c_str(), number, 11.0);
+        if (i < 8) firstEight.push_back({number, 12.0 + 0.1 * i});
+    }
+    // 45 unnamed satellites: 37 past the limit, of which 32 are named and the rest counted.
+    std::string fortyFive, past;
+    for (int32_t i = 0; i < 45; ++i) {
+        fortyFive += TleSetText("", 50000 + i, 12.0);
+        if (i >= 8 && i < 40) past += (i == 8 ? "" : ", ") + std::string("NORAD ") + std::to_string(50000 + i);
+    }
+    std::vector<Craft> fortyFiveFlown;
+    for (int32_t i = 0; i < 8; ++i) fortyFiveFlown.push_back({50000 + i, 12.0});
+    std::string broken = TleSetText("BROKEN", 43099, 12.0);
+    broken[broken.find('\n') + 30] = '7';  // a digit of line 1's epoch changed under its check digit
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<Craft> craft;  // the draft's spacecraft, in order
+        std::string said;
+    };
+    const Case cases[] = {
+        {"20 sets of one satellite, oldest first", history("", 43013, 20, 1.0), {{43013, 10.5}}, ""},
+        {"20 sets of one satellite, newest first",
+         [&] {
+             std::string all;
+             for (int32_t i = 19; i >= 0; --i) all += TleSetText("", 43013, 1.0 + 0.5 * i);
+             return all;
+         }(),
+         {{43013, 10.5}},
+         ""},
+        {"the history file: its newest set, 100 days on", FileText(kHistory), {{25544, 101.5}}, ""},
+        {"ten satellites: the first eight flown, two named as left out",
+         tenSatellites,
+         firstEight,
+         "A mission holds up to 8 spacecraft, so 2 satellites of the file were left out: \"SAT 9\" (NORAD 43018) "
+         "and NORAD 43019."},
+        {"nine satellites: one left out", tenSatellites.substr(0, tenSatellites.find("1 43019U")), firstEight,
+         "A mission holds up to 8 spacecraft, so one satellite of the file was left out: \"SAT 9\" (NORAD 43018)."},
+        {"45 satellites: 32 of those left out named, 5 counted", fortyFive, fortyFiveFlown,
+         "A mission holds up to 8 spacecraft, so 37 satellites of the file were left out: " + past + " and 5 more."},
+        {"satellites interleaved: in the order each first appears",
+         TleSetText("B", 200, 5.0) + TleSetText("A", 100, 6.0) + TleSetText("B", 200, 7.0) +
+             TleSetText("C", 300, 4.0) + TleSetText("A", 100, 5.5) + TleSetText("C", 300, 4.5),
+         {{200, 7.0}, {100, 6.0}, {300, 4.5}},
+         ""},
+        {"equal epochs: the first in the file",
+         TleSetText("A", 100, 6.0) + TleSetText("A", 100, 3.0) +
+             [] {
+                 // The same epoch, another inclination: 41.6416.
+                 std::string later = TleSetText("A", 100, 6.0);
+                 const size_t line2 = later.find("\n2 ") + 1;
+                 later[later.find("51.6416")] = '4';
+                 return later.substr(0, line2) + engine::tle::testing::WithCheckDigit(later.substr(line2, 69)) + "\n";
+             }(),
+         {{100, 6.0}},
+         ""},
+        {"a broken set amid good ones is named, the others flown",
+         TleSetText("A", 100, 6.0) + broken + TleSetText("B", 200, 6.5),
+         {{100, 6.0}, {200, 6.5}},
+         "The element set starting on line 5 was not read: TLE line 1 checksum mismatch: computed 5, line says '8'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mission::ScenarioDescription imported;
+        mission::InitScenarioDescription(imported);
+        std::string message;
+        ASSERT_TRUE(BuildTleMission(c.text, imported, message)) << message;
+        EXPECT_EQ(message, c.said);
+        ASSERT_EQ(mission::CountSpacecraft(imported), static_cast<int32_t>(c.craft.size()));
+        for (size_t i = 0; i < c.craft.size(); ++i) {
+            const mission::ScenarioBody& body = imported.bodies[i + 1];  // after Earth
+            EXPECT_EQ(CatalogNumberOfLine1(body.tleLine1), c.craft[i].catalogNumber) << i;
+            EXPECT_NEAR(EpochDayOfLine1(body.tleLine1), c.craft[i].day, 1e-9) << i << ": " << body.tleLine1;
+        }
+        // Of two sets of one epoch the first in the file flies (its inclination 51.6416, the other's 41.6416).
+        EXPECT_NE(std::string(imported.bodies[1].tleLine2).find(" 51.6416 "), std::string::npos);
+    }
 }
 
 // The Composer refuses a set whose drag term lies outside the table's range when it is imported, by

@@ -126,5 +126,51 @@ TEST(TleImport, LongNamesAreCutOnAWholeCharacter) {
     }
 }
 
+// The satellites of a text by catalogue number, each with its newest set, in the order each first
+// appears. The sets are made here: records with only the fields the gathering reads.
+TEST(TleImport, NewestSetPerSatellite) {
+    struct Set {
+        int32_t catalogNumber;
+        double epochJd;
+    };
+    struct Satellite {
+        size_t newest;
+        int32_t setCount;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Set> sets;
+        std::vector<Satellite> satellites;
+    };
+    const Case kCases[] = {
+        {"nothing", {}, {}},
+        {"one set", {{25544, 2460000.5}}, {{0, 1}}},
+        {"one satellite, oldest first", {{43013, 1.0}, {43013, 1.5}, {43013, 2.0}}, {{2, 3}}},
+        {"one satellite, newest first", {{43013, 2.0}, {43013, 1.5}, {43013, 1.0}}, {{0, 3}}},
+        {"one satellite, newest between", {{43013, 1.0}, {43013, 3.0}, {43013, 2.0}}, {{1, 3}}},
+        {"equal epochs: the first in the text", {{43013, 1.0}, {43013, 2.0}, {43013, 2.0}}, {{1, 3}}},
+        {"interleaved, in the order each first appears",
+         {{200, 5.0}, {100, 6.0}, {200, 7.0}, {300, 4.0}, {100, 5.5}, {300, 4.5}},
+         {{2, 2}, {1, 2}, {5, 2}}},
+        {"catalogue number 0 is a satellite too", {{0, 1.0}, {5, 1.0}, {0, 2.0}}, {{2, 2}, {1, 1}}},
+    };
+    for (const Case& c : kCases) {
+        std::vector<NamedTle> sets;
+        for (const Set& set : c.sets) {
+            NamedTle named{};
+            named.tle = MakeDefaultTleRecord();
+            named.tle.catalogNumber = set.catalogNumber;
+            named.tle.epochJd = set.epochJd;
+            sets.push_back(named);
+        }
+        const std::vector<SatelliteSets> satellites = NewestSetPerSatellite(sets);
+        ASSERT_EQ(satellites.size(), c.satellites.size()) << c.name;
+        for (size_t i = 0; i < satellites.size(); ++i) {
+            EXPECT_EQ(satellites[i].newest, c.satellites[i].newest) << c.name << ", satellite " << i;
+            EXPECT_EQ(satellites[i].setCount, c.satellites[i].setCount) << c.name << ", satellite " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrin::engine::tle
