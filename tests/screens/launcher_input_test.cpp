@@ -33,6 +33,7 @@
 #include "tests/platform/scoped_environment.h"
 #include "tests/render/gl_test_context.h"
 #include "tests/screens/launcher_gl_fixture.h"
+#include "tests/screens/saved_session_file.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "tests/ui/menu_choice.h"
 #include "tests/window_thread/window_thread_watch.h"
@@ -592,7 +593,7 @@ std::string CardTimesDrawn(const std::function<void()>& frame) {
 // state's time, the one CONTINUE resumes, and says the later leave without saving beside it.
 TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
     const std::filesystem::path session = home.Path() / "earth-orbit.session.json";
-    std::ofstream(session) << "{}\n";
+    ASSERT_NO_FATAL_FAILURE(tavrin::screens::test::WriteSessionSavedAt(session, 951.0));
     AddRecentByKey(state, "earth-orbit", 100);
     RecentMission& entry = state.entries[0];
     tavrin::engine::core::CopyTextField(entry.sessionPath, sizeof entry.sessionPath, session.c_str());
@@ -647,7 +648,9 @@ TEST_F(LauncherInput, TheContinueCardSaysWhatItsButtonDoesBeforeItIsClicked) {
     for (const Case& c : cases) {
         const std::filesystem::path session = folder / "earth-orbit.session.json";
         std::filesystem::remove(session);
-        if (c.there) std::ofstream(session) << "{}\n";
+        if (c.there) {
+            ASSERT_NO_FATAL_FAILURE(tavrin::screens::test::WriteSessionSavedAt(session, 951.0));
+        }
         UnregisterLauncherSettings();
         InitLauncherState(state);
         RegisterLauncherSettings(state);
@@ -711,14 +714,14 @@ TEST_F(LauncherInput, WhileTheSettingsAreReadThePagesSaySo) {
     }
 }
 
-// A mission named twice in the settings file: the newer copy saved a state of its own, the older one
-// kept where it was left with the time of another saved state. Read at start-up, the card shows the
-// one entry, left at the older copy's time, and names no saved state's time: the older copy's is not
-// the time of the newer's saved state.
+// A mission named twice in the settings file: the newer copy saved a state of its own (at T+00:05:00), the
+// older one kept where it was left with the time of another saved state. Read at start-up, the card shows
+// the one entry, named by the time its own saved state holds: neither the older copy's saved time, nor
+// where the older copy was left, is said of the newer's saved state.
 TEST_F(LauncherInput, AFoldedEntryNamesNoOlderCopysSavedTimeAgainstAnotherState) {
     const std::filesystem::path newer = home.Path() / "newer.session.json", older = home.Path() / "older.session.json";
-    std::ofstream(newer) << "{}\n";
-    std::ofstream(older) << "{}\n";
+    ASSERT_NO_FATAL_FAILURE(tavrin::screens::test::WriteSessionSavedAt(newer, 300.0));
+    ASSERT_NO_FATAL_FAILURE(tavrin::screens::test::WriteSessionSavedAt(older, 951.0));
     const std::string text = std::string("[") + kRecentSettingsType + "][Recent]\n" +
                              "Mission=200|1|earth-orbit\nState=" + newer.string() + "\n" +
                              "Mission=100|1|earth-orbit\nState=" + older.string() + "\n" +
@@ -727,8 +730,9 @@ TEST_F(LauncherInput, AFoldedEntryNamesNoOlderCopysSavedTimeAgainstAnotherState)
     ASSERT_EQ(state.entryCount, 1);
     WaitForRecentFilesLook(state);  // the launcher's look at its entries' files, landed
     const std::string gold = CardTimesDrawn([&] { Frame(); });
-    EXPECT_NE(gold.find("LEFTATT+21:07:36"), std::string::npos) << gold;
-    EXPECT_EQ(gold.find("SAVEDAT"), std::string::npos) << gold;
+    EXPECT_NE(gold.find("SAVEDATT+00:05:00"), std::string::npos) << gold;
+    EXPECT_EQ(gold.find("00:15:51"), std::string::npos) << gold;
+    EXPECT_EQ(gold.find("21:07:36"), std::string::npos) << gold;
 }
 
 // The top bar's IMPORT A TLE... clicked for real on a file of five sets of the station: the two it can
