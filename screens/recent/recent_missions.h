@@ -257,7 +257,13 @@ void WaitForRecentFilesLook(const LauncherState& state);
 void NoteRecentSaveNotLanded(const std::string& sessionPath, bool cannotTell);
 // True when a save of the entry's saved state was found not landed, with `cannotTell` as noted.
 bool RecentSaveNotLanded(const RecentMission& entry, bool& cannotTell);
+// Forgets it: a save of the session landed, or its mission left the list. What noted it beyond this run
+// is told (SetRecentSaveNotLandedForgotten), so the next start does not say it again.
 void ForgetRecentSaveNotLanded(const char* sessionPath);
+// What forgets a noted save beyond this run (the note the window's end keeps: app/own_folders_sweep.h),
+// told each session the list forgets that it held. Set once by the program's start; main thread.
+using RecentSaveNotLandedForgotten = void (*)(const std::string& sessionPath);
+void SetRecentSaveNotLandedForgotten(RecentSaveNotLandedForgotten forgotten);
 
 // [SECTION] The settings section
 // The section as the library writes it: "[<type>][Recent]", the entries, one
