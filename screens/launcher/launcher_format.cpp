@@ -123,7 +123,7 @@ RecentMission RecentEntryOnCard(const RecentMission& entry, std::string& caption
     if (read == RecentSessionRead_Read) return shown;
     if (RecentSessionUnknown(entry)) caption = "SAVED STATE NOT LOOKED AT";
     else if (read == RecentSessionRead_Refused) caption = "SAVED STATE CANNOT BE TAKEN UP";
-    else caption = "READING THE SAVED STATE\xE2\x80\xA6";
+    else caption = "READING THE SAVED STATE";
     return shown;
 }
 
