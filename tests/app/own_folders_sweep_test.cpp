@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -37,6 +39,7 @@
 #include "files/pdf_print.h"
 #include "files/session_path.h"
 #include "platform/atomic_target.h"
+#include "platform/file_lock.h"
 #include "platform/folders.h"
 #include "platform/private_folder.h"
 #include "screens/launcher/launcher_window.h"
@@ -544,4 +547,49 @@ TEST(OwnFoldersSweep, TwoWindowsNotingTogetherKeepEveryLineOfBoth) {
             missing += note.find(line) == std::string::npos ? 1 : 0;
         }
     EXPECT_EQ(missing, 0) << "lines of a window were lost:\n" << note;
+}
+
+// [No lock, no change] The folder's lock refused by an error that does not pass (EIO): the note is not
+// written without it, the log says so, and the change gives up at once, never after the lock's whole wait.
+// A passing failure (ENOLCK for a moment) is tried again, and the line lands.
+TEST(OwnFoldersSweep, TheNoteIsChangedUnderItsLockOrNotAtAll) {
+    struct Case {
+        const char* name;
+        int error;     // what each flock of the folder answers while `tries` last
+        int tries;     // how many of them; -1: every one
+        bool written;
+    };
+    const Case cases[] = {
+        {"the lock refused by the disk's error", EIO, -1, false},
+        {"the system short of locks for a moment", ENOLCK, 2, true},
+    };
+    static std::atomic<int> s_error{0}, s_left{0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tavrin::platform::testing::ScratchFolder home("tavrin_note_lock");
+        tavrin::platform::testing::ScopedEnvironment environment;
+        environment.Set("HOME", home.Path().string());
+        environment.Unset("XDG_CONFIG_HOME");
+        s_error = c.error;
+        s_left = c.tries;
+        tavrin::platform::SetLockCallObserver([](tavrin::platform::LockCall call, const std::string&) {
+            if (call != tavrin::platform::LockCall_FlockFolder || s_left.load() == 0) return 0;
+            if (s_left.load() > 0) s_left -= 1;
+            return s_error.load();
+        });
+        struct Observer {
+            ~Observer() { tavrin::platform::SetLockCallObserver(nullptr); }
+        } observer;
+        const std::string session = (home.Path() / "Documents" / "a.session.json").string();
+        ::testing::internal::CaptureStderr();
+        const auto began = std::chrono::steady_clock::now();
+        tavrin::app::NoteSaveNotLanded(session, false);
+        tavrin::app::WaitForSavesNotLandedNote();
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ReadAllOf(NotLandedNote()), c.written ? "Session=" + session + "\n" : "");
+        EXPECT_EQ(log.find("The note of the saves that did not land was not changed in") != std::string::npos, !c.written)
+            << log;
+        EXPECT_LT(took, tavrin::platform::kFileLockWaitSeconds / 2) << "the change waited out the lock's whole wait";
+    }
 }
