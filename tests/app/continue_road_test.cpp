@@ -852,6 +852,7 @@ TEST(ContinueRoad, AfterAKillJustPastSaveAndQuitTheCardNamesTheSessionsOwnTime) 
             << "CONTINUE opened another time than the card named";
         EXPECT_EQ(ReadAll(session), savedBytes);
         screens::ForgetRecentSaveNotLanded(launcher->entries[0].sessionPath);
+        app::WaitForSavesNotLandedNote();  // the note's change lands before the home goes
     }
     EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening());
 }

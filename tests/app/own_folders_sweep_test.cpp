@@ -372,6 +372,7 @@ TEST(OwnFoldersSweep, ASessionsTemporaryLeftByASaveIsSaidOnItsMissionsCard) {
         EXPECT_EQ(tavrin::screens::SaveNotLandedLine(entry), row.said);
         tavrin::screens::ForgetRecentSaveNotLanded(entry.sessionPath);
         tavrin::screens::ForgetRecentSaveNotLanded((session.parent_path() / of).c_str());
+        tavrin::app::WaitForSavesNotLandedNote();  // the note's change lands before the home goes
         tavrin::app::EndOwnFoldersSweep();
     }
 }
