@@ -12,7 +12,11 @@
 //
 // A session whose save did not land is said on its mission's card at the next start: the sweep's finding
 // of the temporary file its save left, or the note the window's end left of a save it let go (beside the
-// settings, where a home whose documents stopped may still answer), which the sweep takes in and removes.
+// settings, where a home whose documents stopped may still answer), which the sweep takes in. The note's
+// line of a session stays until a save of it lands or its mission is removed from the list (the list
+// forgets it: screens::ForgetRecentSaveNotLanded), so a start killed or closed before the card was shown
+// loses nothing. The note is changed under the lock of the settings' folder, read again under it: two
+// windows ending together keep both their lines.
 #pragma once
 #include <string>
 
@@ -24,7 +28,11 @@ void StartOwnFoldersSweep();
 // (the program then ends without its teardown). Never waits.
 void EndOwnFoldersSweep();
 // The window's end let the save of `sessionPath` go unlanded (`cannotTell`: its rename had not come
-// back): noted for the next start, on a thread left to itself. Main thread; never waits.
+// back): noted for the next start, on a thread of its own. Main thread; never waits.
 void NoteSaveNotLanded(const std::string& sessionPath, bool cannotTell);
+// The note's line of `sessionPath` removed, the same way (the list forgot it). Main thread; never waits.
+void ForgetSaveNotLanded(const std::string& sessionPath);
+// Waits until the note's changes asked so far are made (tests, and callers that may wait).
+void WaitForSavesNotLandedNote();
 
 }  // namespace tavrin::app

@@ -548,18 +548,41 @@ bool ParseSessionText(std::string_view text, SavedMissionState& state, std::stri
     return true;
 }
 
+namespace {
+
+// The session's bytes, or the result that stopped them with ReadSession's sentence (errno kept as the
+// read left it).
+WholeFileResult ReadSessionBytes(const char* path, std::string& text, std::string& message) {
+    const WholeFileResult result = ReadWholeFile(path, text, kMaxSessionFileBytes);
+    if (result == WholeFileResult_Missing) message = "The saved state is no longer where it was.";
+    else if (result != WholeFileResult_Read) {
+        const int error = errno;
+        message = "The saved state could not be read. " + WholeFileProblem(result, kMaxSessionFileBytes);
+        errno = error;
+    }
+    return result;
+}
+
+}  // namespace
+
 bool ReadSession(const char* path, SavedMissionState& state, std::string& message) {
     std::string text;
-    const WholeFileResult result = ReadWholeFile(path, text, kMaxSessionFileBytes);
-    if (result == WholeFileResult_Missing) {
-        message = "The saved state is no longer where it was.";
-        return false;
-    }
-    if (result != WholeFileResult_Read) {
-        message = "The saved state could not be read. " + WholeFileProblem(result, kMaxSessionFileBytes);
-        return false;
-    }
+    if (ReadSessionBytes(path, text, message) != WholeFileResult_Read) return false;
     return ParseSessionText(text, state, message);
+}
+
+int32_t ReadSessionTime(const char* path, double& seconds, std::string& message) {
+    seconds = 0.0;
+    std::string text;
+    const WholeFileResult result = ReadSessionBytes(path, text, message);
+    if (result == WholeFileResult_Missing) return SessionTime_Missing;
+    if (result == WholeFileResult_Unreadable) return SessionTime_Unreadable;
+    if (result != WholeFileResult_Read) return SessionTime_Refused;
+    SavedMissionState state;
+    InitSavedMissionState(state);
+    if (!ParseSessionText(text, state, message)) return SessionTime_Refused;
+    seconds = ClockDouble(state, 0);
+    return SessionTime_Read;
 }
 
 }  // namespace tavrin::files

@@ -46,6 +46,19 @@ bool ReadSession(const char* path, SavedMissionState& state, std::string& messag
 // The same for a text already in memory (the file's whole content).
 bool ParseSessionText(std::string_view text, SavedMissionState& state, std::string& message);
 
+// What a look at a session file (the launcher's card) reads of it: the mission time it holds, the
+// instant CONTINUE MISSION resumes at, after every check ReadSession makes, so that a file it would
+// refuse is never named by a time.
+enum SessionTimeResult : int32_t {
+    SessionTime_Read = 0,    // `seconds` holds the time
+    SessionTime_Missing,     // there is no file there
+    SessionTime_Unreadable,  // the read itself failed (the disk's error, a permission): errno holds the cause;
+                             // nothing is known of the file
+    SessionTime_Refused,     // ReadSession refuses the file (damaged, another version's, too large, no file of
+                             // its kind): `message` says why, as ReadSession says it
+};
+int32_t ReadSessionTime(const char* path, double& seconds, std::string& message);
+
 // Flag strings: one "1" or "0" per flag. BitsToText includes the quotes.
 std::string BitsToText(const std::vector<bool>& bits);
 std::vector<bool> BitsFromText(std::string_view text);

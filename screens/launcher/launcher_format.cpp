@@ -85,10 +85,46 @@ std::string RecentEntryStateLine(const LauncherScreenState& screen, const Recent
         warning = true;
         return "Its scenario file could not be looked at (" + RecentFileLookFailure(file) + ").";
     }
+    // What CONTINUE's read would say of a saved state it refuses, said before it is asked.
+    double seconds = 0.0;
+    std::string refused;
+    if (entry.sessionPath[0] != '\0' &&
+        LookedAtRecentSession(entry.sessionPath, seconds, refused) == RecentSessionRead_Refused) {
+        warning = true;
+        return refused;
+    }
     if (!RecentSessionLost(entry)) return std::string();
     warning = true;
     return entry.scenarioPath[0] != '\0' ? "Its saved state cannot be opened: OPEN MISSION opens its scenario."
                                           : "Its saved state cannot be opened: RUN AGAIN starts it from the beginning.";
+}
+
+// The settings' line names the session's time to the millisecond it keeps (written with three decimals).
+constexpr double kSavedTimeKeptSeconds = 0.0015;
+
+RecentMission RecentEntryOnCard(const RecentMission& entry, std::string& caption) {
+    caption.clear();
+    RecentMission shown = entry;
+    if (entry.sessionPath[0] == '\0' || RecentSessionLost(entry)) return shown;
+    double seconds = 0.0;
+    std::string sentence;
+    const RecentSessionRead read = LookedAtRecentSession(entry.sessionPath, seconds, sentence);
+    bool cannotTell = false;
+    const bool notLanded = RecentSaveNotLanded(entry, cannotTell);
+    const bool lineOfThisState = read == RecentSessionRead_Read && entry.stateTimeKnown &&
+                                 std::fabs(entry.stateElapsedSeconds - seconds) <= kSavedTimeKeptSeconds;
+    if (!lineOfThisState || notLanded) {
+        // No leave of another state than the one that stands, nor a flight the last end's lost save left.
+        shown.laterFlightLeft = 0;
+        shown.asLeft.elapsedSeconds = seconds;
+    }
+    shown.stateTimeKnown = read == RecentSessionRead_Read ? 1 : 0;
+    shown.stateElapsedSeconds = seconds;
+    if (read == RecentSessionRead_Read) return shown;
+    if (RecentSessionUnknown(entry)) caption = "SAVED STATE NOT LOOKED AT";
+    else if (read == RecentSessionRead_Refused) caption = "SAVED STATE CANNOT BE TAKEN UP";
+    else caption = "READING THE SAVED STATE";
+    return shown;
 }
 
 std::string SaveNotLandedLine(const RecentMission& entry) {

@@ -77,6 +77,14 @@ std::string AsLeftCaption(const RecentMission& entry);
 std::string LeftUnsavedSinceCaption(const RecentMission& entry);
 // Under it, a dated later flight's start: "  STARTED %04d-%02d-%02d %02d:%02d UTC"; else empty.
 std::string LaterFlightStartCaption(const RecentMission& entry);
+// The entry as its card shows it. The time of its saved state is the one its session file holds, as
+// the look beside the frame read it (LookedAtRecentSession), never the settings' line: a kill between
+// the session's save and the settings' save leaves that line older. Where the mission was left is said
+// only from a line of that very saved state (its time as the session holds it), and no later flight
+// where the start found the last save not landed: the settings' save, which writes that line, was held
+// or killed with it. `caption`: what the card says in place of the saved time while it is not known
+// (being read, refused by CONTINUE's read, or not looked at); empty otherwise.
+RecentMission RecentEntryOnCard(const RecentMission& entry, std::string& caption);
 // Said on the card when the start found the entry's last save not landed (RecentSaveNotLanded): that
 // it did not land, and which saved state CONTINUE opens; empty when nothing was found.
 std::string SaveNotLandedLine(const RecentMission& entry);

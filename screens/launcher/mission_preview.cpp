@@ -54,11 +54,18 @@ void DrawAsLeftCard(const RecentMission& entry, ImVec2 position, ImVec2 size) {
         }
     }
     // The time named first is the one CONTINUE resumes; a later leave without saving is said under it.
-    const std::string caption = AsLeftCaption(entry);
+    // Until the session's own time is read, the card says so and names none.
+    std::string caption;
+    const RecentMission shown = RecentEntryOnCard(entry, caption);
+    if (!caption.empty()) {
+        DrawTextAt({position.x + 16, position.y + 14}, caption.c_str(), kGold, GetUiFonts().mono, 12.0f);
+        return;
+    }
+    caption = AsLeftCaption(shown);
     DrawTextAt({position.x + 16, position.y + 14}, caption.c_str(), kGold, GetUiFonts().mono, 12.0f);
     // A later flight left unsaved is of another start: said beside the saved one, with its own.
     float y = position.y + 14;
-    for (const std::string& line : {LeftUnsavedSinceCaption(entry), LaterFlightStartCaption(entry)}) {
+    for (const std::string& line : {LeftUnsavedSinceCaption(shown), LaterFlightStartCaption(shown)}) {
         if (line.empty()) continue;
         y += ScaledLineHeight(12) + 4;
         DrawTextAt({position.x + 16, y}, line.c_str(), kGold, GetUiFonts().mono, 12.0f);
@@ -108,7 +115,8 @@ void DrawMissionPreview(const RecentMission& entry, bool available, bool checkin
     std::string line = RecentEntryStateLine(screen, entry, checking, warning);
     // The start found its last save not landed: said before what the mission is.
     if (line.empty()) {
-        line = SaveNotLandedLine(entry);
+        std::string pending;
+        line = SaveNotLandedLine(RecentEntryOnCard(entry, pending));
         warning = !line.empty();
     }
     if (line.empty() && available) line = RecentSubtitle(entry);

@@ -233,7 +233,10 @@ float DrawRecentMissions(GLFWwindow* window, LauncherState& state, LauncherScree
         const RecentMission entry = state.entries[choice.open];
         OpenRecentMission(screen, entry, result);
     } else if (choice.remove >= 0 && GetRecentStore().registered != nullptr) {
+        // Its card is gone: what the start found of its last save is not said again.
+        const std::string session = state.entries[choice.remove].sessionPath;
         RemoveRecentMission(*GetRecentStore().registered, choice.remove);
+        if (!session.empty()) ForgetRecentSaveNotLanded(session.c_str());
         RefreshRecentAvailability(state, true);
         MarkRecentSettingsDirty();
     }

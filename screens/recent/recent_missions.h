@@ -223,6 +223,17 @@ bool RecentSessionUnknown(const RecentMission& entry);
 // What the last look saw of a report's file: NotThere also for a path that names no report
 // (RecentReportCanOpen).
 RecentFileLook LookedAtRecentReport(const char* path);
+// What the look read of an entry's saved state, a session file it found there: the mission time the
+// session holds, the instant CONTINUE resumes at, with every check CONTINUE's read makes (only the time
+// is kept). A read that failed is no finding of the file: its look could not tell (RecentSessionUnknown).
+enum RecentSessionRead : int32_t {
+    RecentSessionRead_NotYet = 0,  // no look read it (none landed, or it found no file there to read)
+    RecentSessionRead_Read,        // `seconds` holds its time
+    RecentSessionRead_Refused,     // CONTINUE's read refuses it (damaged, another version's): `sentence` says why
+};
+// A save of the session that lands (SetRecentState) forgets what was read of it, and a look that began
+// before it answers nothing for it.
+RecentSessionRead LookedAtRecentSession(const char* sessionPath, double& seconds, std::string& sentence);
 
 // Refreshes GetRecentStore().available and .checking from the last look that landed, and starts a
 // look at the entries' files beside the frame at most once a second of interface time unless forced
@@ -246,7 +257,13 @@ void WaitForRecentFilesLook(const LauncherState& state);
 void NoteRecentSaveNotLanded(const std::string& sessionPath, bool cannotTell);
 // True when a save of the entry's saved state was found not landed, with `cannotTell` as noted.
 bool RecentSaveNotLanded(const RecentMission& entry, bool& cannotTell);
+// Forgets it: a save of the session landed, or its mission left the list. What noted it beyond this run
+// is told (SetRecentSaveNotLandedForgotten), so the next start does not say it again.
 void ForgetRecentSaveNotLanded(const char* sessionPath);
+// What forgets a noted save beyond this run (the note the window's end keeps: app/own_folders_sweep.h),
+// told each session the list forgets that it held. Set once by the program's start; main thread.
+using RecentSaveNotLandedForgotten = void (*)(const std::string& sessionPath);
+void SetRecentSaveNotLandedForgotten(RecentSaveNotLandedForgotten forgotten);
 
 // [SECTION] The settings section
 // The section as the library writes it: "[<type>][Recent]", the entries, one

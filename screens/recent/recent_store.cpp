@@ -20,6 +20,7 @@
 
 #include "engine/core/regular_file.h"
 #include "engine/core/text_field.h"
+#include "files/session_file.h"
 #include "mission/composition.h"
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
@@ -94,6 +95,7 @@ void RegisterLauncherSettings(LauncherState& state) {
 }
 
 static void ForgetRecentFilesSeen();
+static void ForgetSessionRead(const char* sessionPath);
 
 void UnregisterLauncherSettings() {
     g_recentStore = RecentStore{};
@@ -136,6 +138,7 @@ void SetRecentState(const char* path, double elapsedSeconds) {
     RecentMission* entry = CurrentRecentEntry();
     if (entry == nullptr || !SetCurrentEntryPath(entry->sessionPath, path, "saved state")) return;
     ForgetRecentSaveNotLanded(entry->sessionPath);
+    ForgetSessionRead(entry->sessionPath);
     // The session resumes from its own clock; only the time the launcher names goes unknown.
     std::string sentence;
     const bool fits =
@@ -244,19 +247,68 @@ static bool NamesAReport(const char* path) {
 
 bool RecentReportCanOpen(const char* path) { return NamesAReport(path) && RecentFileIsThere(path); }
 
-// Each path a look asked about, what it found, and the errno of a look that could not tell.
+// Each path a look asked about, what it found, and the errno of a look that could not tell; of a saved
+// state, what its read found, and the file's stamp, so that a look reads again only a file changed since.
 struct SeenFile {
     std::string path;
     RecentFileLook look = RecentFileLook_NotYet;
     int error = 0;
+    bool session = false;
+    RecentSessionRead read = RecentSessionRead_NotYet;
+    double seconds = 0.0;
+    std::string sentence;
+    struct stat stamp {};
 };
 using RecentFilesSeen = std::vector<SeenFile>;
+
+static SeenFile FreshSeen(const std::string& path) {
+    SeenFile file;
+    file.path = path;
+    return file;
+}
+
+// The same file, as unchanged as its stamp can tell.
+static bool SameStamp(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// On the look's thread: the time a session found there holds, read again only when its file changed
+// since `before` read it. A read that fails makes the look one that could not tell; a file gone
+// meanwhile, one that found nothing.
+static void ReadSeenSession(SeenFile& file, const RecentFilesSeen& before) {
+    if (::stat(file.path.c_str(), &file.stamp) != 0) {
+        file.error = errno;
+        file.look = SaysNothingThere(file.error) ? RecentFileLook_NotThere : RecentFileLook_CouldNotTell;
+        if (file.look == RecentFileLook_NotThere) file.error = 0;
+        return;
+    }
+    for (const SeenFile& seen : before)
+        if (seen.path == file.path && seen.read != RecentSessionRead_NotYet && SameStamp(seen.stamp, file.stamp)) {
+            file.read = seen.read;
+            file.seconds = seen.seconds;
+            file.sentence = seen.sentence;
+            return;
+        }
+    const int32_t read = files::ReadSessionTime(file.path.c_str(), file.seconds, file.sentence);
+    if (read == files::SessionTime_Read) file.read = RecentSessionRead_Read;
+    else if (read == files::SessionTime_Refused) file.read = RecentSessionRead_Refused;
+    else if (read == files::SessionTime_Missing) file.look = RecentFileLook_NotThere;
+    else {
+        file.error = errno != 0 ? errno : EIO;
+        file.look = RecentFileLook_CouldNotTell;
+    }
+}
 
 // The look on its way beside the frame and the last one that landed (window's thread only). At the
 // program's end a look still held by the disk is left to its thread, never waited for.
 struct RecentFilesLook {
     platform::ReadBesideFramePtr<RecentFilesSeen> onItsWay;
     RecentFilesSeen seen;
+    // Counts the saves of a session that landed: a look begun before one read what it replaced.
+    uint64_t sessionsSaved = 0;
+    uint64_t onItsWaySince = 0;
     ~RecentFilesLook() { platform::LeaveRead(onItsWay); }
 };
 
@@ -276,24 +328,45 @@ static void TakeInFilesLook() {
     RecentFilesSeen landed;
     if (!look.onItsWay || !platform::TakeFinishedRead(*look.onItsWay, landed)) return;
     look.onItsWay.reset();  // finished: its thread is joined at once
+    // What it read of the sessions may be older than a save that landed since: the next look reads them.
+    if (look.onItsWaySince != look.sessionsSaved)
+        for (SeenFile& file : landed)
+            if (file.session) file = FreshSeen(file.path);
     look.seen = std::move(landed);
 }
 
 static void StartFilesLook(const LauncherState& state) {
-    std::vector<std::string> paths;
-    for (int32_t i = 0; i < state.entryCount && i < kMaxRecentMissions; ++i)
-        for (const char* path : {state.entries[i].sessionPath, state.entries[i].scenarioPath, state.entries[i].reportPath})
-            if (path[0] != 0) paths.emplace_back(path);
+    std::vector<std::pair<std::string, bool>> paths;  // each path, and whether it is a saved state
+    for (int32_t i = 0; i < state.entryCount && i < kMaxRecentMissions; ++i) {
+        const RecentMission& entry = state.entries[i];
+        if (entry.sessionPath[0] != 0) paths.emplace_back(entry.sessionPath, true);
+        for (const char* path : {entry.scenarioPath, entry.reportPath})
+            if (path[0] != 0) paths.emplace_back(path, false);
+    }
+    RecentFilesSeen before;
+    for (const SeenFile& file : FilesLook().seen)
+        if (file.session && file.read != RecentSessionRead_NotYet) before.push_back(file);
+    FilesLook().onItsWaySince = FilesLook().sessionsSaved;
     FilesLook().onItsWay = platform::StartReadBesideFrame<RecentFilesSeen>(
-        "the recent missions' files", [paths](const std::string&) {
+        "the recent missions' files", [paths, before](const std::string&) {
             RecentFilesSeen seen;
-            for (const std::string& path : paths) {
-                SeenFile file{path};
+            for (const auto& [path, session] : paths) {
+                SeenFile file = FreshSeen(path);
+                file.session = session;
                 file.look = LookAtRecentFile(path.c_str(), file.error);
+                if (session && file.look == RecentFileLook_There) ReadSeenSession(file, before);
                 seen.push_back(std::move(file));
             }
             return seen;
         });
+}
+
+// A save of the session landed: what a look read of it is of the file it replaced.
+static void ForgetSessionRead(const char* sessionPath) {
+    RecentFilesLook& look = FilesLook();
+    look.sessionsSaved += 1;
+    for (SeenFile& file : look.seen)
+        if (file.session && file.path == sessionPath) file = FreshSeen(file.path);
 }
 
 static const SeenFile* LastLookAt(const char* path) {
@@ -325,6 +398,16 @@ bool RecentSessionLost(const RecentMission& entry) {
 
 bool RecentSessionUnknown(const RecentMission& entry) {
     return LookedAtRecentFile(entry.sessionPath) == RecentFileLook_CouldNotTell;
+}
+
+RecentSessionRead LookedAtRecentSession(const char* sessionPath, double& seconds, std::string& sentence) {
+    seconds = 0.0;
+    sentence.clear();
+    const SeenFile* file = LastLookAt(sessionPath);
+    if (file == nullptr || !file->session || file->look != RecentFileLook_There) return RecentSessionRead_NotYet;
+    seconds = file->seconds;
+    sentence = file->sentence;
+    return file->read;
 }
 
 RecentFileLook LookedAtRecentReport(const char* path) {

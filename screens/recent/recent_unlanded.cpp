@@ -50,14 +50,25 @@ bool RecentSaveNotLanded(const RecentMission& entry, bool& cannotTell) {
     return false;
 }
 
+static RecentSaveNotLandedForgotten& Forgotten() {
+    static RecentSaveNotLandedForgotten forgotten = nullptr;
+    return forgotten;
+}
+
+void SetRecentSaveNotLandedForgotten(RecentSaveNotLandedForgotten forgotten) { Forgotten() = forgotten; }
+
 void ForgetRecentSaveNotLanded(const char* sessionPath) {
-    std::lock_guard<std::mutex> hold(NotLandedLock());
-    std::vector<NotLanded>& saves = NotLandedSaves();
-    for (size_t i = 0; i < saves.size(); ++i) {
-        if (saves[i].sessionPath != sessionPath) continue;
-        saves.erase(saves.begin() + static_cast<std::ptrdiff_t>(i));
-        return;
+    bool held = false;
+    {
+        std::lock_guard<std::mutex> hold(NotLandedLock());
+        std::vector<NotLanded>& saves = NotLandedSaves();
+        for (size_t i = 0; i < saves.size() && !held; ++i) {
+            if (saves[i].sessionPath != sessionPath) continue;
+            saves.erase(saves.begin() + static_cast<std::ptrdiff_t>(i));
+            held = true;
+        }
     }
+    if (held && Forgotten() != nullptr) Forgotten()(sessionPath);
 }
 
 }  // namespace tavrin::screens

@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "app/as_left.h"
 #include "app/host_operations.h"
 #include "app/mission_runtime.h"
+#include "app/own_folders_sweep.h"
 #include "app/saved_mission.h"
 #include "app/screen_flow.h"
 #include "files/saved_mission_state.h"
@@ -37,6 +39,7 @@
 #include "platform/folders.h"
 #include "platform/window_thread_mark.h"
 #include "screens/launcher/launcher.h"
+#include "screens/launcher/launcher_window.h"
 #include "screens/recent/recent_missions.h"
 #include "tests/app/composed_missions.h"
 #include "tests/app/file_bytes.h"
@@ -560,7 +563,8 @@ struct StartEarthOrbitAfresh : LauncherRoad {
 
 // The Recent Missions page once looked at: the mission's card as drawn, then CONTINUE MISSION clicked.
 struct ReadTheCardAndContinue : LauncherRoad {
-    std::string captions, facts;
+    const char* picture = "card_saved_and_later_flight.png";
+    std::string captions, facts, warning;
     void OnRendered() {
         if (stage != 0 || !Looked()) return;
         const ImVec2 button = LineNamed(ButtonLabels(), "CONTINUEMISSION");
@@ -568,7 +572,8 @@ struct ReadTheCardAndContinue : LauncherRoad {
         const ui::UiFontSet& fonts = ui::GetUiFonts();
         captions = Joined(Lines(ui::ToU32Color(ui::kGold), fonts.mono, 12.0f));
         facts = Joined(Lines(ui::ToU32Color(ui::GetKitColor(ui::KitColor_StrongText)), fonts.mono, 14.0f));
-        app::testing::PictureInterface(window, kContinuePictures, "card_saved_and_later_flight.png");
+        warning = Joined(Lines(ui::ToU32Color(ui::DangerColor(1.0f)), fonts.dense, 14.0f), "");
+        app::testing::PictureInterface(window, kContinuePictures, picture);
         Click(button);
         stage = 1;
     }
@@ -748,4 +753,106 @@ TEST(ContinueRoad, ASessionTheDiskFailsToLookAtIsContinuedOnceItAnswers) {
     std::ofstream(kept / "session_before_disk_failed.json", std::ios::binary | std::ios::trunc) << before;
     std::ofstream(kept / "session_after_disk_answered.json", std::ios::binary | std::ios::trunc) << ReadAll(home.session);
     EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "a frame would have waited on the disk";
+}
+
+// Earth Orbit flown to T+7.1 s and saved, flown on to T+12 s and left unsaved: the settings' line. Flown
+// on again to T+17.1 s, Save & Quit saves it, and the program is killed just past the session's landing:
+// the session holds T+17.1 s, the settings' line is not written again (the list as the file kept it).
+// At the start after, the card names the session's own time, says no leave the older line tells of as
+// where this saved state was left, and CONTINUE MISSION opens that time; so too when the start took in
+// the note of a save that did not land, whose sentence names the session's own time.
+TEST(ContinueRoad, AfterAKillJustPastSaveAndQuitTheCardNamesTheSessionsOwnTime) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    app::testing::ScratchHomeLoopWindow loop("tavrin_continue_kill_past_save", {"XDG_DOCUMENTS_DIR", "TAVRIN_SCENARIO"});
+    app::testing::LoopWindow& shell = loop.shell;
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
+    app::testing::ScriptedPointer pointer(shell.window);
+    pointer.enter(shell.window, GLFW_TRUE);
+    auto launcher = std::make_unique<screens::LauncherState>();
+    screens::InitLauncherState(*launcher);
+    screens::RegisterLauncherSettings(*launcher);
+    struct Unregister {
+        ~Unregister() {
+            app::EndOwnFoldersSweep();
+            screens::UnregisterLauncherSettings();
+        }
+    } unregister;
+
+    screens::AddRecentByKey(*launcher, "earth-orbit", screens::CurrentUnixSeconds());
+    screens::GetRecentStore().entryIsCurrent = true;
+    std::string session;
+    {
+        app::testing::NextMission next;
+        FlyAndLeave(*next.flown, 426);
+        app::MissionHost host{};
+        host.mission = next.flown.get();
+        std::string message;
+        ASSERT_TRUE(app::SaveMissionWithState(host, nullptr, message)) << message;
+        session = launcher->entries[0].sessionPath;
+        FlyAndLeave(*next.flown, 294);
+        // The settings' line as the last save of the file left it: saved at T+7.1 s, left at T+12 s.
+        const auto settingsLine = std::make_unique<screens::LauncherState>(*launcher);
+        FlyAndLeave(*next.flown, 306);
+        ASSERT_TRUE(app::SaveMissionWithState(host, nullptr, message)) << message;
+        *launcher = *settingsLine;
+    }
+    ASSERT_FALSE(session.empty());
+    const double sessionClock = SessionClock(session);
+    ASSERT_NEAR(sessionClock, 17.1, 0.05);
+    ASSERT_NEAR(launcher->entries[0].stateElapsedSeconds, 7.1, 0.05) << "the settings' line is not the older one";
+    const std::string savedBytes = ReadAll(session);
+    const std::string said = screens::FormatMissionElapsed(sessionClock);
+
+    struct Row {
+        const char* name;
+        bool noted;           // the start took in the note of a save of the session that did not land
+        const char* picture;
+    };
+    const Row kRows[] = {
+        {"the settings' line older", false, "card_after_kill_past_save_and_quit.png"},
+        {"the same, and a save that did not land noted", true, "card_after_kill_past_save_and_quit_not_landed.png"},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        // The next start: the list as the settings file gave it, nothing of its files looked at yet.
+        screens::UnregisterLauncherSettings();
+        screens::RegisterLauncherSettings(*launcher);
+        if (row.noted) {
+            const std::filesystem::path note = platform::AppDataFolder() / "saves_not_landed.txt";
+            std::filesystem::create_directories(note.parent_path());
+            WriteText(note.string(), "Session=" + session + "\n");
+            app::EndOwnFoldersSweep();
+            app::StartOwnFoldersSweep();
+            bool cannotTell = false;
+            ASSERT_TRUE(platform::testing::WaitUntil(
+                [&] { return screens::RecentSaveNotLanded(launcher->entries[0], cannotTell); },
+                platform::testing::kHangSeconds))
+                << "the start's sweep did not take in the note";
+        }
+        app::testing::ScreenFlowRecords records(shell, *launcher);
+        records.launcherScreen->currentPage = screens::LauncherPage_Recent;
+        ReadTheCardAndContinue road;
+        road.picture = row.picture;
+        app::ScreenFlowResult chosen{};
+        ASSERT_TRUE(RunScriptedScreenFlow(shell, records, road, chosen)) << "CONTINUE MISSION did not open a mission";
+        EXPECT_FALSE(road.gaveUp);
+        std::printf("[Shown] %s: captions %s, warning \"%s\"\n", row.name, road.captions.c_str(), road.warning.c_str());
+        EXPECT_NE(road.captions.find("SAVEDATT+" + said), std::string::npos) << road.captions;
+        EXPECT_EQ(road.captions.find("LEFTUNSAVEDAT"), std::string::npos)
+            << "a leave the older line tells of, said beside the session's state:\n" << road.captions;
+        if (row.noted)
+            EXPECT_NE(road.warning.find("Itslastsavedidnotland:CONTINUEopensthestatesavedatT+" + said + "."),
+                      std::string::npos)
+                << road.warning;
+        else
+            EXPECT_EQ(road.warning, "");
+        ASSERT_TRUE(records.saved) << "CONTINUE MISSION did not take up the saved state";
+        StartedMission continued(chosen, records.description, &records.saved);
+        EXPECT_EQ(screens::FormatMissionElapsed(continued.mission->scene.world.settings.time), said)
+            << "CONTINUE opened another time than the card named";
+        EXPECT_EQ(ReadAll(session), savedBytes);
+        screens::ForgetRecentSaveNotLanded(launcher->entries[0].sessionPath);
+        app::WaitForSavesNotLandedNote();  // the note's change lands before the home goes
+    }
+    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening());
 }

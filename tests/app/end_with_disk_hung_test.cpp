@@ -69,6 +69,7 @@
 #include "screens/recent/recent_missions.h"
 #include "tests/app/composed_missions.h"
 #include "tests/app/file_bytes.h"
+#include "tests/screens/saved_session_file.h"
 #include "tests/app/loop_window.h"
 #include "tests/app/runs_window_fixture.h"
 #include "tests/platform/stand_in_chooser.h"
@@ -134,10 +135,21 @@ void WaitWhileHeld(std::unique_lock<std::mutex>& hold, const bool& held) {
         g_flushGaveUp = true;
     g_heldNow -= 1;
 }
+// With `g_holdAtRename` the flushes pass and the disk holds a session's rename instead, once asked: the
+// save is then cut off at the bound with its rename not back.
+bool g_holdAtRename = false;
 int HoldEveryFlush(const std::string& target, int error) {
     std::unique_lock<std::mutex> hold(g_lock);
-    if (g_hold && (g_spared.empty() || target != g_spared)) WaitWhileHeld(hold, g_hold);
+    if (g_hold && !g_holdAtRename && (g_spared.empty() || target != g_spared)) WaitWhileHeld(hold, g_hold);
     return error;
+}
+int HoldSessionRenames(const std::string& target) {
+    constexpr std::string_view kSession = ".session.json";
+    if (target.size() < kSession.size() || target.compare(target.size() - kSession.size(), kSession.size(), kSession) != 0)
+        return 0;
+    std::unique_lock<std::mutex> hold(g_lock);
+    if (g_hold && g_holdAtRename) WaitWhileHeld(hold, g_hold);
+    return 0;
 }
 int HoldRunsReads(const char* path) {
     const std::string_view read(path);
@@ -167,6 +179,7 @@ struct HungDisk {
         }
         g_heldOnWindowThread = false;
         platform::SetFileSyncObserver(HoldEveryFlush);
+        platform::SetRenameObserver(HoldSessionRenames);
         files::SetWholeFileReadObserver(HoldRunsReads);
     }
     ~HungDisk() {
@@ -174,7 +187,10 @@ struct HungDisk {
         // The writes and reads left on their way finish now; none of them may outlive the observers.
         WaitUntil([] { return g_heldNow.load() == 0; }, kHangSeconds);
         platform::SetFileSyncObserver(nullptr);
+        platform::SetRenameObserver(nullptr);
         files::SetWholeFileReadObserver(nullptr);
+        std::lock_guard<std::mutex> guard(g_lock);
+        g_holdAtRename = false;
     }
 };
 
@@ -671,6 +687,7 @@ TEST(EndWithDiskHung, ASaveHeldPastTheBoundIsSaidInTheLastFramesAndOnTheCardAtTh
         const char* name;
         int32_t road;
         int32_t restarts;
+        bool renameHeld;                // the disk holds the session's rename, not its flush
         std::vector<std::string> told;  // what the last frames say, in order ("<session>" stands for its path)
         const char* card;               // the card's line at the next start; "" for none
         const char* picture;            // the names of the pictures kept of the last frame and the card
@@ -678,15 +695,21 @@ TEST(EndWithDiskHung, ASaveHeldPastTheBoundIsSaidInTheLastFramesAndOnTheCardAtTh
     };
     const std::string runsHeld = "Run 2 of the mission \"earth-orbit\" may not be kept: ";
     const Row kRows[] = {
-        {"Save & Quit", Road_SaveAndQuit, 0,
+        {"Save & Quit", Road_SaveAndQuit, 0, false,
          {"The mission saved with its state as <session> may not be kept: the disk had not finished writing it after ",
           "The file as it was before stands.",
           runsHeld + "it was not written, since the mission's save had not finished"},
          "Its last save did not land: CONTINUE opens the state saved at T+ 00:15:51.", "save_held_last_frame.png",
          "save_held_next_start_card.png"},
-        {"Discard & Quit with a run to write", Road_DiscardAndQuitWithRuns, 1,
+        {"Discard & Quit with a run to write", Road_DiscardAndQuitWithRuns, 1, false,
          {runsHeld + "the disk had not finished writing the runs file after ", "The runs file as it was before stands."},
          "", "runs_held_last_frame.png", nullptr},
+        // Cut off at the bound with its rename asked and not back: the session may hold either state.
+        {"Save & Quit, the session's rename held", Road_SaveAndQuit, 0, true,
+         {"The mission saved with its state as <session> may not be kept: the disk had not finished writing it after ",
+          "Whether the file holds the new one or the one before cannot be told: its rename had not come back."},
+         "Whether its last save landed could not be told: CONTINUE opens what its saved state holds.",
+         "rename_held_last_frame.png", nullptr},
     };
     for (size_t row = 0; row < std::size(kRows); ++row) {
         const Row& r = kRows[row];
@@ -698,10 +721,15 @@ TEST(EndWithDiskHung, ASaveHeldPastTheBoundIsSaidInTheLastFramesAndOnTheCardAtTh
         ASSERT_NO_FATAL_FAILURE(EnterRowsHome(home, environment, folder));
         const std::string session = files::SessionPath("earth-orbit");
         std::filesystem::create_directories(std::filesystem::path(session).parent_path());
-        constexpr const char* kSavedBefore = "{\"the session saved before\": true}\n";
-        std::ofstream(session, std::ios::binary) << kSavedBefore;
+        // The session saved before, at T+ 00:15:51: what CONTINUE takes up, its card names it by that time.
+        ASSERT_NO_FATAL_FAILURE(screens::test::WriteSessionSavedAt(session, 951.0));
+        const std::string kSavedBefore = ReadAll(session);
         std::optional<HungDisk> disk;
         disk.emplace();
+        {
+            std::lock_guard<std::mutex> guard(g_lock);
+            g_holdAtRename = r.renameHeld;
+        }
         app::testing::NextMission next;
         EndScript script;
         script.window = shell.window;
@@ -787,20 +815,29 @@ TEST(EndWithDiskHung, ASaveHeldPastTheBoundIsSaidInTheLastFramesAndOnTheCardAtTh
         std::filesystem::last_write_time(last, hourAgo);
         app::EndOwnFoldersSweep();
         app::StartOwnFoldersSweep();
-        EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(last) && !std::filesystem::exists(note); },
-                              kHangSeconds))
-            << "the start's sweep did not take in the note";
+        EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(last); }, kHangSeconds))
+            << "the start's sweep did not end";
+        // Kept until the session is saved or its mission removed: a start closed early loses none of it.
+        if (r.card[0] != '\0') {
+            EXPECT_TRUE(std::filesystem::exists(note)) << "the start removed the note";
+        }
         const std::string after = cardWarning();
         if (r.cardPicture != nullptr) app::testing::PictureInterface(shell.window, "test-end-told", r.cardPicture);
         std::printf("[Shown] the card at the next start: %s\n", after.c_str());
         if (r.card[0] != '\0') {
-            EXPECT_NE(after.find(tavrin::testing::WithoutSpaces(r.card)), std::string::npos) << after;
+            // As far as the card's column holds it (a longer line is cut there); whole below.
+            const std::string card = tavrin::testing::WithoutSpaces(r.card);
+            EXPECT_NE(after.find(card.substr(0, std::min<size_t>(card.size(), 64))), std::string::npos) << after;
         } else {
             EXPECT_EQ(after.find(tavrin::testing::WithoutSpaces("did not land")), std::string::npos) << after;
         }
         EXPECT_EQ(screens::SaveNotLandedLine(entry), r.card);
-        // Said once: a later save of the session that lands forgets it.
+        // Said once: a later save of the session that lands forgets it, in the note too.
         screens::ForgetRecentSaveNotLanded(entry.sessionPath);
+        app::WaitForSavesNotLandedNote();
+        if (r.card[0] != '\0') {
+            EXPECT_EQ(ReadAll(note), "") << "the note still names the session";
+        }
         app::EndOwnFoldersSweep();
         screens::UnregisterLauncherSettings();
         disk.reset();

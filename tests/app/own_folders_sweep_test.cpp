@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -37,6 +39,7 @@
 #include "files/pdf_print.h"
 #include "files/session_path.h"
 #include "platform/atomic_target.h"
+#include "platform/file_lock.h"
 #include "platform/folders.h"
 #include "platform/private_folder.h"
 #include "screens/launcher/launcher_window.h"
@@ -369,6 +372,225 @@ TEST(OwnFoldersSweep, ASessionsTemporaryLeftByASaveIsSaidOnItsMissionsCard) {
         EXPECT_EQ(tavrin::screens::SaveNotLandedLine(entry), row.said);
         tavrin::screens::ForgetRecentSaveNotLanded(entry.sessionPath);
         tavrin::screens::ForgetRecentSaveNotLanded((session.parent_path() / of).c_str());
+        tavrin::app::WaitForSavesNotLandedNote();  // the note's change lands before the home goes
         tavrin::app::EndOwnFoldersSweep();
+    }
+}
+
+namespace {
+
+// The note the window's end keeps of its saves that did not land, in the home the environment names.
+fs::path NotLandedNote() { return fs::path(tavrin::platform::AppDataFolder()) / "saves_not_landed.txt"; }
+
+// A start's sweep taken in: what the note held is on the list, the sweep finished.
+void SweepAtStart(const fs::path& stamp) {
+    // Swept after the note is taken in: once the stale temporary is gone, the note was read.
+    ASSERT_NO_FATAL_FAILURE(MakeFile(stamp, 10, 3600.0));
+    tavrin::app::EndOwnFoldersSweep();
+    tavrin::app::StartOwnFoldersSweep();
+    ASSERT_TRUE(tavrin::platform::testing::WaitUntil([&] { return !fs::exists(stamp); },
+                                                     tavrin::platform::testing::kHangSeconds));
+}
+
+// The program ends: what this run held of the note goes with it (the next start has only the file).
+void EndOfTheRun(const std::vector<std::string>& sessions) {
+    tavrin::app::EndOwnFoldersSweep();
+    tavrin::screens::SetRecentSaveNotLandedForgotten(nullptr);
+    for (const std::string& session : sessions) tavrin::screens::ForgetRecentSaveNotLanded(session.c_str());
+}
+
+constexpr const char* kNoteWriterVariable = "TAVRIN_TEST_NOTE_WRITER";
+constexpr int kNoteWriterRounds = 150;
+
+// A session the writer `writer` let go unlanded in round `round`.
+std::string WritersSession(const std::string& writer, int round) {
+    return "/home/engineer/Documents/Tavrin OVL/Sessions/writer-" + writer + "-" + std::to_string(round) +
+           ".session.json";
+}
+
+}  // namespace
+
+// [The note stays until it has been said and settled] The end's note of two sessions whose saves did not
+// land. A start that is closed before its card was shown leaves the note as it was; the start after says
+// both on their cards. A save of the one that lands forgets its line, the other's mission removed from
+// the list forgets the other's: the note then holds nothing, and a start after says neither.
+TEST(OwnFoldersSweep, TheNoteOfASaveNotLandedStaysUntilTheSessionIsSavedOrItsMissionRemoved) {
+    tavrin::platform::testing::ScratchFolder home("tavrin_note_stays");
+    tavrin::platform::testing::ScopedEnvironment environment;
+    environment.Set("HOME", home.Path().string());
+    environment.Unset("XDG_CONFIG_HOME");
+    environment.Unset("XDG_DOCUMENTS_DIR");
+    environment.Set("XDG_CACHE_HOME", (home.Path() / ".cache").string());
+    const fs::path saved = tavrin::files::SessionPath("earth-orbit");
+    const fs::path removed = tavrin::files::SessionPath("iss");
+    const std::string written = "Session=" + saved.string() + "\nSessionCannotTell=" + removed.string() + "\n";
+    fs::create_directories(NotLandedNote().parent_path());
+    std::ofstream(NotLandedNote(), std::ios::binary) << written;
+    const fs::path stamp = fs::path(tavrin::platform::CacheFolder()) / ".stamp.tavrin-save-St12Mp";
+    tavrin::screens::RecentMission entries[2];
+    for (int i = 0; i < 2; ++i) {
+        tavrin::screens::InitRecentMission(entries[i]);
+        tavrin::engine::core::CopyTextField(entries[i].key, sizeof entries[i].key, i == 0 ? "earth-orbit" : "iss");
+        tavrin::engine::core::CopyTextField(entries[i].sessionPath, sizeof entries[i].sessionPath,
+                                            (i == 0 ? saved : removed).c_str());
+    }
+    const std::vector<std::string> sessions = {saved.string(), removed.string()};
+    struct Forget {
+        std::vector<std::string> sessions;
+        ~Forget() { EndOfTheRun(sessions); }
+    } forget{sessions};
+
+    // A start closed before its card was shown: the note stands as the end wrote it.
+    ASSERT_NO_FATAL_FAILURE(SweepAtStart(stamp));
+    bool cannotTell = false;
+    EXPECT_TRUE(tavrin::screens::RecentSaveNotLanded(entries[0], cannotTell));
+    EndOfTheRun(sessions);
+    EXPECT_EQ(ReadAllOf(NotLandedNote()), written) << "a start that showed no card changed the note";
+
+    // The start after says both.
+    ASSERT_NO_FATAL_FAILURE(SweepAtStart(stamp));
+    EXPECT_EQ(tavrin::screens::SaveNotLandedLine(entries[0]),
+              "Its last save did not land: CONTINUE opens the state saved before it.");
+    EXPECT_EQ(tavrin::screens::SaveNotLandedLine(entries[1]),
+              "Whether its last save landed could not be told: CONTINUE opens what its saved state holds.");
+    // A save of the first lands (the list's updater, as the save's landing calls it).
+    tavrin::screens::LauncherState state{};
+    tavrin::screens::InitLauncherState(state);
+    tavrin::screens::RegisterLauncherSettings(state);
+    state.entries[0] = entries[0];
+    state.entryCount = 1;
+    tavrin::screens::GetRecentStore().entryIsCurrent = true;
+    tavrin::screens::SetRecentState(saved.c_str(), 30.0);
+    tavrin::screens::UnregisterLauncherSettings();
+    tavrin::app::WaitForSavesNotLandedNote();
+    EXPECT_EQ(ReadAllOf(NotLandedNote()), "SessionCannotTell=" + removed.string() + "\n");
+    EXPECT_EQ(tavrin::screens::SaveNotLandedLine(entries[0]), "");
+    // The other's mission removed from the list (as the Recent Missions page's removal forgets it).
+    tavrin::screens::ForgetRecentSaveNotLanded(removed.c_str());
+    tavrin::app::WaitForSavesNotLandedNote();
+    EXPECT_EQ(ReadAllOf(NotLandedNote()), "");
+    EndOfTheRun(sessions);
+
+    ASSERT_NO_FATAL_FAILURE(SweepAtStart(stamp));
+    EXPECT_EQ(tavrin::screens::SaveNotLandedLine(entries[0]), "");
+    EXPECT_EQ(tavrin::screens::SaveNotLandedLine(entries[1]), "");
+}
+
+// [Two windows ending together] Two copies of the program (this test program started twice, for real)
+// each note kNoteWriterRounds sessions whose saves did not land, at the same time, one after another as
+// their ends would: the note keeps every line of both. Each change is made under the lock, on the note
+// read again under it.
+TEST(OwnFoldersSweep, TwoWindowsNotingTogetherKeepEveryLineOfBoth) {
+    if (const char* writer = std::getenv(kNoteWriterVariable)) {
+        // The child: both start on the go of the parent, so that their changes meet.
+        const fs::path go = fs::path(tavrin::platform::AppDataFolder()).parent_path() / "go";
+        std::ofstream(fs::path(go).replace_filename(std::string("ready-") + writer)) << "ready\n";
+        tavrin::platform::testing::WaitUntil([&] { return fs::exists(go); }, tavrin::platform::testing::kHangSeconds);
+        for (int round = 0; round < kNoteWriterRounds; ++round)
+            tavrin::app::NoteSaveNotLanded(WritersSession(writer, round), round % 7 == 3);
+        tavrin::app::WaitForSavesNotLandedNote();
+        return;
+    }
+    const std::string root = tavrin::testing::RunningTestFolder("test-note-two-writers");
+    const fs::path home = fs::path(root) / "home";
+    fs::remove_all(home);
+    fs::create_directories(home);
+    tavrin::platform::testing::ScopedEnvironment environment;
+    environment.Set("HOME", home.string());
+    environment.Unset("XDG_CONFIG_HOME");
+    environment.Unset("XDG_DOCUMENTS_DIR");
+    const fs::path folder = fs::path(tavrin::platform::AppDataFolder());
+    fs::create_directories(folder);
+    const fs::path go = folder.parent_path() / "go";
+    std::vector<pid_t> writers;
+    for (const char* writer : {"a", "b"}) {
+        const std::vector<std::string> texts = {"env", "-u", "XDG_CONFIG_HOME", "-u", "XDG_DOCUMENTS_DIR",
+                                                "HOME=" + home.string(), std::string(kNoteWriterVariable) + "=" + writer,
+                                                fs::read_symlink("/proc/self/exe").string(),
+                                                "--gtest_filter=OwnFoldersSweep.TwoWindowsNotingTogetherKeepEveryLineOfBoth"};
+        pid_t pid = -1;
+        ASSERT_EQ(tavrin::testing::SpawnProgram(texts, root + "/writer-" + writer + ".stderr.txt", pid), 0);
+        writers.push_back(pid);
+    }
+    struct Reap {
+        std::vector<pid_t>& pids;
+        ~Reap() {
+            for (pid_t pid : pids) {
+                if (pid <= 0) continue;  // reaped already
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    } reap{writers};
+    EXPECT_TRUE(tavrin::platform::testing::WaitUntil(
+        [&] { return fs::exists(folder.parent_path() / "ready-a") && fs::exists(folder.parent_path() / "ready-b"); },
+        tavrin::platform::testing::kHangSeconds))
+        << "a writer never started";
+    std::ofstream(go) << "go\n";
+    for (pid_t& pid : writers) {
+        int status = 0;
+        const bool ended = tavrin::platform::testing::WaitUntil(
+            [&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, tavrin::platform::testing::kHangSeconds);
+        ASSERT_TRUE(ended) << "a writer did not end";
+        pid = -1;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    writers.clear();
+    const std::string note = ReadAllOf(NotLandedNote());
+    size_t lines = 0;
+    for (char c : note) lines += c == '\n' ? 1 : 0;
+    EXPECT_EQ(lines, 2u * kNoteWriterRounds);
+    int missing = 0;
+    for (const char* writer : {"a", "b"})
+        for (int round = 0; round < kNoteWriterRounds; ++round) {
+            const std::string line =
+                std::string(round % 7 == 3 ? "SessionCannotTell=" : "Session=") + WritersSession(writer, round) + "\n";
+            missing += note.find(line) == std::string::npos ? 1 : 0;
+        }
+    EXPECT_EQ(missing, 0) << "lines of a window were lost:\n" << note;
+}
+
+// [No lock, no change] The folder's lock refused by an error that does not pass (EIO): the note is not
+// written without it, the log says so, and the change gives up at once, never after the lock's whole wait.
+// A passing failure (ENOLCK for a moment) is tried again, and the line lands.
+TEST(OwnFoldersSweep, TheNoteIsChangedUnderItsLockOrNotAtAll) {
+    struct Case {
+        const char* name;
+        int error;     // what each flock of the folder answers while `tries` last
+        int tries;     // how many of them; -1: every one
+        bool written;
+    };
+    const Case cases[] = {
+        {"the lock refused by the disk's error", EIO, -1, false},
+        {"the system short of locks for a moment", ENOLCK, 2, true},
+    };
+    static std::atomic<int> s_error{0}, s_left{0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tavrin::platform::testing::ScratchFolder home("tavrin_note_lock");
+        tavrin::platform::testing::ScopedEnvironment environment;
+        environment.Set("HOME", home.Path().string());
+        environment.Unset("XDG_CONFIG_HOME");
+        s_error = c.error;
+        s_left = c.tries;
+        tavrin::platform::SetLockCallObserver([](tavrin::platform::LockCall call, const std::string&) {
+            if (call != tavrin::platform::LockCall_FlockFolder || s_left.load() == 0) return 0;
+            if (s_left.load() > 0) s_left -= 1;
+            return s_error.load();
+        });
+        struct Observer {
+            ~Observer() { tavrin::platform::SetLockCallObserver(nullptr); }
+        } observer;
+        const std::string session = (home.Path() / "Documents" / "a.session.json").string();
+        ::testing::internal::CaptureStderr();
+        const auto began = std::chrono::steady_clock::now();
+        tavrin::app::NoteSaveNotLanded(session, false);
+        tavrin::app::WaitForSavesNotLandedNote();
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ReadAllOf(NotLandedNote()), c.written ? "Session=" + session + "\n" : "");
+        EXPECT_EQ(log.find("The note of the saves that did not land was not changed in") != std::string::npos, !c.written)
+            << log;
+        EXPECT_LT(took, tavrin::platform::kFileLockWaitSeconds / 2) << "the change waited out the lock's whole wait";
     }
 }

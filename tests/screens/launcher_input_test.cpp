@@ -33,6 +33,7 @@
 #include "tests/platform/scoped_environment.h"
 #include "tests/render/gl_test_context.h"
 #include "tests/screens/launcher_gl_fixture.h"
+#include "tests/screens/saved_session_file.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "tests/ui/menu_choice.h"
 #include "tests/window_thread/window_thread_watch.h"
@@ -592,7 +593,7 @@ std::string CardTimesDrawn(const std::function<void()>& frame) {
 // state's time, the one CONTINUE resumes, and says the later leave without saving beside it.
 TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
     const std::filesystem::path session = home.Path() / "earth-orbit.session.json";
-    std::ofstream(session) << "{}\n";
+    ASSERT_NO_FATAL_FAILURE(tavrin::screens::test::WriteSessionSavedAt(session, 951.0));
     AddRecentByKey(state, "earth-orbit", 100);
     RecentMission& entry = state.entries[0];
     tavrin::engine::core::CopyTextField(entry.sessionPath, sizeof entry.sessionPath, session.c_str());
@@ -647,7 +648,9 @@ TEST_F(LauncherInput, TheContinueCardSaysWhatItsButtonDoesBeforeItIsClicked) {
     for (const Case& c : cases) {
         const std::filesystem::path session = folder / "earth-orbit.session.json";
         std::filesystem::remove(session);
-        if (c.there) std::ofstream(session) << "{}\n";
+        if (c.there) {
+            ASSERT_NO_FATAL_FAILURE(tavrin::screens::test::WriteSessionSavedAt(session, 951.0));
+        }
         UnregisterLauncherSettings();
         InitLauncherState(state);
         RegisterLauncherSettings(state);
@@ -711,14 +714,14 @@ TEST_F(LauncherInput, WhileTheSettingsAreReadThePagesSaySo) {
     }
 }
 
-// A mission named twice in the settings file: the newer copy saved a state of its own, the older one
-// kept where it was left with the time of another saved state. Read at start-up, the card shows the
-// one entry, left at the older copy's time, and names no saved state's time: the older copy's is not
-// the time of the newer's saved state.
+// A mission named twice in the settings file: the newer copy saved a state of its own (at T+00:05:00), the
+// older one kept where it was left with the time of another saved state. Read at start-up, the card shows
+// the one entry, named by the time its own saved state holds: neither the older copy's saved time, nor
+// where the older copy was left, is said of the newer's saved state.
 TEST_F(LauncherInput, AFoldedEntryNamesNoOlderCopysSavedTimeAgainstAnotherState) {
     const std::filesystem::path newer = home.Path() / "newer.session.json", older = home.Path() / "older.session.json";
-    std::ofstream(newer) << "{}\n";
-    std::ofstream(older) << "{}\n";
+    ASSERT_NO_FATAL_FAILURE(tavrin::screens::test::WriteSessionSavedAt(newer, 300.0));
+    ASSERT_NO_FATAL_FAILURE(tavrin::screens::test::WriteSessionSavedAt(older, 951.0));
     const std::string text = std::string("[") + kRecentSettingsType + "][Recent]\n" +
                              "Mission=200|1|earth-orbit\nState=" + newer.string() + "\n" +
                              "Mission=100|1|earth-orbit\nState=" + older.string() + "\n" +
@@ -727,8 +730,9 @@ TEST_F(LauncherInput, AFoldedEntryNamesNoOlderCopysSavedTimeAgainstAnotherState)
     ASSERT_EQ(state.entryCount, 1);
     WaitForRecentFilesLook(state);  // the launcher's look at its entries' files, landed
     const std::string gold = CardTimesDrawn([&] { Frame(); });
-    EXPECT_NE(gold.find("LEFTATT+21:07:36"), std::string::npos) << gold;
-    EXPECT_EQ(gold.find("SAVEDAT"), std::string::npos) << gold;
+    EXPECT_NE(gold.find("SAVEDATT+00:05:00"), std::string::npos) << gold;
+    EXPECT_EQ(gold.find("00:15:51"), std::string::npos) << gold;
+    EXPECT_EQ(gold.find("21:07:36"), std::string::npos) << gold;
 }
 
 // The top bar's IMPORT A TLE... clicked for real on a file of five satellites: the two it can place go
@@ -1017,3 +1021,79 @@ TEST_F(LauncherInput, LookingAtEveryPageMakesNoDocumentsFolder) {
 
 }  // namespace
 }  // namespace tavrin::screens::test
+
+// The card names its saved state by the time the session file holds, read beside the frame: while the
+// read is on its way it says so; a file CONTINUE's read refuses is said as such; where the mission was
+// left, or a later flight, is said only from the settings' line of that very state, and no later flight
+// where the start found the last save not landed (the settings' save that writes it was held with it).
+TEST_F(LauncherInput, TheCardNamesTheTimeItsSessionHoldsAndOnlyWhatItCanVouchFor) {
+    const std::filesystem::path folder = home.Path() / "sessions";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path session = folder / "earth-orbit.session.json";
+    const tavrin::testing::OpeningsLetGoAtEnd letGo;
+    struct Case {
+        const char* name;
+        double sessionSeconds;  // < 0: a file CONTINUE's read refuses
+        bool held;              // the disk holds the look
+        double lineSeconds;     // the settings' line's saved time
+        double leftSeconds;     // where the mission was left, by the settings' line; 0: not left since
+        double laterSeconds;    // a later flight left unsaved, by the settings' line; 0: none
+        bool notLanded;         // the start found the last save not landed
+        const char* captions;   // the card's gold lines, each ended by '|'
+        const char* warning;    // the card's warning line, as far as drawn; "" for none
+    };
+    const Case cases[] = {
+        {"the line of this state, flown on", 951, false, 951, 76056, 0, false,
+         "SAVEDATT+00:15:51|LEFTUNSAVEDATT+21:07:36|", ""},
+        {"the line of this state, a later flight", 951, false, 951, 951, 5, false,
+         "SAVEDATT+00:15:51|LATERFLIGHTLEFTUNSAVEDATT+00:00:05|", ""},
+        {"the same, the last save not landed", 951, false, 951, 951, 5, true, "SAVEDATT+00:15:51|",
+         "Itslastsavedidnotland:CONTINUEopensthestatesavedatT+00:15:51."},
+        {"the line of an older state (a kill past the save)", 951, false, 7, 12, 0, false, "SAVEDATT+00:15:51|", ""},
+        {"a session CONTINUE refuses", -1, false, 951, 951, 0, false, "SAVEDSTATECANNOTBETAKENUP|",
+         "ThesavedstatewaswrittenbyadifferentversionofTavrinandcannotbetakenup"},
+        {"its read on its way", 951, true, 7, 951, 0, false, "READINGTHESAVEDSTATE|", ""},
+    };
+    const tavrin::ui::UiFontSet& fonts = tavrin::ui::GetUiFonts();
+    const float dense = tavrin::ui::FontScale(fonts.dense, 14.0f), mono = tavrin::ui::FontScale(fonts.mono, 12.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(session);
+        if (c.sessionSeconds >= 0) {
+            ASSERT_NO_FATAL_FAILURE(tavrin::screens::test::WriteSessionSavedAt(session, c.sessionSeconds));
+        } else {
+            std::ofstream(session) << "{}\n";
+        }
+        UnregisterLauncherSettings();
+        InitLauncherState(state);
+        RegisterLauncherSettings(state);
+        AddRecentByKey(state, "earth-orbit", 100);
+        RecentMission& entry = state.entries[0];
+        tavrin::engine::core::CopyTextField(entry.sessionPath, sizeof entry.sessionPath, session.c_str());
+        entry.stateTimeKnown = 1;
+        entry.stateElapsedSeconds = c.lineSeconds;
+        entry.asLeftValid = 1;
+        entry.asLeft.elapsedSeconds = c.leftSeconds;
+        entry.laterFlightLeft = c.laterSeconds > 0 ? 1 : 0;
+        entry.laterFlightElapsedSeconds = c.laterSeconds;
+        if (c.notLanded) NoteRecentSaveNotLanded(session.string(), false);
+        if (!c.held) WaitForRecentFilesLook(state);
+        tavrin::testing::HoldOpeningsUnder(c.held ? folder.c_str() : nullptr);
+        screen.currentPage = LauncherPage_Recent;
+        Frame();
+        tavrin::testing::BakeLetters(fonts.dense, dense);
+        tavrin::testing::BakeLetters(fonts.mono, mono);
+        for (int i = 0; i < 10 && (i == 0 || !tavrin::testing::DrawnGlyphsAreCurrent()); ++i) Frame();
+        std::string captions;
+        for (const tavrin::testing::SpelledLine& line :
+             tavrin::testing::SpelledGlyphLines(tavrin::ui::ToU32Color(tavrin::ui::kGold), fonts.mono, mono))
+            captions += line.text + "|";
+        const std::string warned =
+            tavrin::testing::SpelledGlyphs(tavrin::ui::ToU32Color(tavrin::ui::DangerColor(1.0f)), fonts.dense, dense);
+        // Exactly these: no leave nor later flight beyond what the row's line vouches for.
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_EQ(c.warning[0] != '\0' ? warned.find(c.warning) != std::string::npos : warned.empty(), true) << warned;
+        tavrin::testing::HoldOpeningsUnder(nullptr);
+        ForgetRecentSaveNotLanded(entry.sessionPath);
+    }
+}
