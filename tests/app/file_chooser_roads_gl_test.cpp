@@ -1033,6 +1033,7 @@ TEST(ChooserRoads, TheCoverSaysWhatItWaitsForAndCancelsAtEachStage) {
         EXPECT_NE(w.keysRead.find("ESC"), std::string::npos) << "the cover does not offer Esc: " << w.keysRead;
         EXPECT_TRUE(w.spotFound) << "the cover drew no CANCEL";
         EXPECT_TRUE(w.freeNextFrame) << "the chooser was still up at the frame after the press";
+        if (!w.freeNextFrame) continue;  // the walks stopped there
         EXPECT_TRUE(w.coverGone) << "the cover stayed after the press";
         EXPECT_TRUE(w.standInGone) << "the chooser or its helper outlived CANCEL";
         EXPECT_TRUE(w.nothingTaken) << "the cancelled chooser's answer was taken";

@@ -6,9 +6,9 @@
 //   TestBound bound(30.0, "the look at each chosen file");  // at the test's start
 //   bound.Waiting("the look at " + row.name);               // what each row waits for
 //
-// A call that no bound ends (a FIFO's open waits for a writer) is freed by `atBound`, run once the bound
-// has passed. A test still running kStuckSeconds after its bound is stuck where nothing frees it: the
-// process ends, with the failure said as the test's own, rather than waiting for the run's time-out.
+// A call that no bound ends (a FIFO's open waits for a writer) is freed by `atBound`, run from the bound
+// on until the test ends. A test still running kStuckSeconds after its bound is stuck where nothing
+// frees it: the process ends, with the failure said as the test's own, not at the run's time-out.
 #pragma once
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -65,17 +65,25 @@ private:
     std::string Sentence() const {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%g", seconds_);
-        return "The test's bound of " + std::string(seconds) + " s passed while it waited for " + waitingFor_ + ".";
+        return "The test's bound of " + std::string(seconds) + " s passed while it waited for " + passedWhile_ + ".";
     }
 
     void Watch() {
         std::unique_lock<std::mutex> hold(lock_);
         if (changed_.wait_until(hold, bound_, [this] { return ended_; })) return;
         passed_ = true;
-        hold.unlock();
-        if (atBound_) atBound_();
-        hold.lock();
-        if (changed_.wait_for(hold, std::chrono::duration<double>(kStuckSeconds), [this] { return ended_; })) return;
+        passedWhile_ = waitingFor_;  // the row held then, not the later ones a free let run
+        // Freed again and again: each row after the one held may be held in its turn.
+        const auto stuck = bound_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                        std::chrono::duration<double>(kStuckSeconds));
+        while (std::chrono::steady_clock::now() < stuck) {
+            if (atBound_) {
+                hold.unlock();
+                atBound_();
+                hold.lock();
+            }
+            if (changed_.wait_for(hold, std::chrono::milliseconds(10), [this] { return ended_; })) return;
+        }
         std::fprintf(stderr, "%s:%d: Failure\n%s The test is stuck in a call that no bound ends; the process ends.\n"
                      "[  FAILED  ] %s\n", __FILE__, __LINE__, Sentence().c_str(), testName_.c_str());
         std::fflush(nullptr);
@@ -84,6 +92,7 @@ private:
 
     const double seconds_;
     std::string waitingFor_;
+    std::string passedWhile_;
     const std::function<void()> atBound_;
     std::string testName_ = "the running test";
     std::chrono::steady_clock::time_point bound_;
