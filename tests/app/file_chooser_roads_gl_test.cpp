@@ -986,9 +986,9 @@ struct CoverScript {
 TEST(ChooserRoads, TheCoverSaysWhatItWaitsForAndCancelsAtEachStage) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     ChooserHome home("tavrin_chooser_roads_cover");
-    // A few seconds' walks: a press that does not free the screen ends them at once, and a wait that
-    // never ends fails them at the bound, not after the hang bound of each walk's waits.
-    const platform::testing::TestBound bound(60.0, "the cover's walks");
+    // A press that does not free the screen ends the walks at once; the walks' waits share one hang
+    // bound, so one that never ends fails them once, not a hang bound in each walk.
+    const platform::testing::TestBound bound(kHangSeconds, "the cover's walks");
     ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(home.loop.shell));
     const app::testing::ScriptedPointer pointer(home.loop.shell.window);
     const tavrin::testing::OpeningsLetGoAtEnd letGo;

@@ -11,7 +11,6 @@
 // frees it: the process ends, with the failure said as the test's own, not at the run's time-out.
 #pragma once
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -103,12 +102,5 @@ private:
     bool passed_ = false;
     std::thread watchdog_;  // last: it starts once the rest stands
 };
-
-// For `atBound`: a reader held in the open of the FIFO at `path`, waiting for a writer that never comes,
-// goes on: a writer comes and goes. Opened without waiting itself, so the test never waits in it.
-inline void LetFifoReaderGo(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) ::close(fd);
-}
 
 }  // namespace tavrin::platform::testing
