@@ -50,7 +50,7 @@ TEST(ChosenFileNotAFile, IsSaidWhereEachScreenSaysAFileNotOpened) {
     const fs::path fifo = home.Path() / "orbit.json";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const platform::testing::FifoReaderWatch watch(fifo.string());
-    platform::testing::TestBound bound(120.0, "the look at each chosen file",
+    platform::testing::TestBound bound(platform::testing::kHangSeconds, "the look at each chosen file",
                                        [&] { platform::testing::LetFifoReaderGo(fifo); });
     const fs::path folder = home.Path() / "station.tle";
     fs::create_directories(folder);
