@@ -1,6 +1,7 @@
 // A file chosen in an open chooser that is no file (a device, a pipe with no writer, a folder) is said
 // where each screen says a file it could not open, in its usual words: never taken for a cancel, which
-// says nothing, and never read (a pipe would hold its reader, a device would never end).
+// says nothing, and never read (a pipe would hold its reader, a device would never end). A look at the
+// pipe that waits in its open for a writer is seen and let go, and fails the test.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -18,8 +19,10 @@
 #include "screens/launcher/launcher.h"
 #include "screens/recent/recent_missions.h"
 #include "tests/app/composed_missions.h"
+#include "tests/platform/fifo_reader_watch.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/platform/stand_in_chooser.h"
+#include "tests/platform/test_bound.h"
 #include "validation/screen/validation_center.h"
 #include "validation/validation_session.h"
 
@@ -46,6 +49,9 @@ TEST(ChosenFileNotAFile, IsSaidWhereEachScreenSaysAFileNotOpened) {
     platform::testing::StandInChooser chooser("tavrin_chosen_no_file_chooser");
     const fs::path fifo = home.Path() / "orbit.json";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const platform::testing::FifoReaderWatch watch(fifo.string());
+    platform::testing::TestBound bound(platform::testing::kHangSeconds, "the look at each chosen file",
+                                       [&] { platform::testing::LetFifoReaderGo(fifo); });
     const fs::path folder = home.Path() / "station.tle";
     fs::create_directories(folder);
 
@@ -88,6 +94,7 @@ TEST(ChosenFileNotAFile, IsSaidWhereEachScreenSaysAFileNotOpened) {
     for (const Screen& screen : kScreens) {
         for (const Chosen& chosen : kChosen) {
             SCOPED_TRACE(std::string(screen.name) + ", " + chosen.path.string());
+            bound.Waiting(std::string(screen.name) + "'s look at " + chosen.path.string());
             screens::InitLauncherScreenState(launcher);
             composer::ForgetDraftMessages(state);
             validation::InitValidationSession(session);
@@ -113,6 +120,7 @@ TEST(ChosenFileNotAFile, IsSaidWhereEachScreenSaysAFileNotOpened) {
                       std::string::npos)
                 << said;
             EXPECT_FALSE(screen.reading()) << "the file was read as one";
+            EXPECT_FALSE(watch.ReaderWasHeld()) << "the look waited in the pipe's open for a writer";
             std::printf("[ChosenFileNotAFile] %s, %s: \"%s\"\n", screen.name, chosen.path.c_str(), said.c_str());
         }
     }

@@ -47,6 +47,7 @@
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/platform/stand_in_chooser.h"
+#include "tests/platform/test_bound.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "tests/window_thread/window_thread_watch.h"
 #include "ui/fonts.h"
@@ -888,7 +889,7 @@ struct CoverScript {
 
     void OnFrameStart() {
         frame += 1;
-        if (frame >= kChooserLastFrame || stage == Stage_Done) {
+        if (frame >= kChooserLastFrame || stage == Stage_Done || platform::testing::TestBoundPassed()) {
             glfwSetWindowShouldClose(window, GLFW_TRUE);
             return;
         }
@@ -933,6 +934,12 @@ struct CoverScript {
             else io.AddMouseButtonEvent(0, false);
             now.freeNextFrame = !platform::FileChooserUp(state->chooser);
             now.coverGone = true;
+            if (!now.freeNextFrame) {
+                // The press left the screen covered: no walk after it can begin, nor its chooser end.
+                tavrin::testing::HoldOpeningsUnder(nullptr);
+                stage = Stage_Done;
+                break;
+            }
             if (walk.stage == CoverStage_Window) now.standInGone = chooser->WaitUntilGone();
             // The disk answers again: a thread let go finds nothing waiting for its answer.
             tavrin::testing::HoldOpeningsUnder(nullptr);
@@ -979,6 +986,9 @@ struct CoverScript {
 TEST(ChooserRoads, TheCoverSaysWhatItWaitsForAndCancelsAtEachStage) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     ChooserHome home("tavrin_chooser_roads_cover");
+    // A press that does not free the screen ends the walks at once; the walks' waits share one hang
+    // bound, so one that never ends fails them once, not a hang bound in each walk.
+    const platform::testing::TestBound bound(kHangSeconds, "the cover's walks");
     ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(home.loop.shell));
     const app::testing::ScriptedPointer pointer(home.loop.shell.window);
     const tavrin::testing::OpeningsLetGoAtEnd letGo;
@@ -1013,8 +1023,9 @@ TEST(ChooserRoads, TheCoverSaysWhatItWaitsForAndCancelsAtEachStage) {
         composer::RunScenarioComposer(home.loop.shell.window, state, draft, std::string());
     }
     glfwSetWindowShouldClose(home.loop.shell.window, GLFW_FALSE);
-    ASSERT_EQ(script.step, script.walks.size()) << "the walks stopped at frame " << script.frame;
-    for (size_t i = 0; i < script.walks.size(); ++i) {
+    EXPECT_EQ(script.step, script.walks.size()) << "the walks stopped at frame " << script.frame;
+    // The walks walked, and the one they stopped in.
+    for (size_t i = 0; i < std::min(script.step + 1, script.walks.size()); ++i) {
         const CoverWalk& walk = script.walks[i];
         const CoverWalked& w = script.walked[i];
         SCOPED_TRACE(walk.name);
@@ -1022,6 +1033,7 @@ TEST(ChooserRoads, TheCoverSaysWhatItWaitsForAndCancelsAtEachStage) {
         EXPECT_NE(w.keysRead.find("ESC"), std::string::npos) << "the cover does not offer Esc: " << w.keysRead;
         EXPECT_TRUE(w.spotFound) << "the cover drew no CANCEL";
         EXPECT_TRUE(w.freeNextFrame) << "the chooser was still up at the frame after the press";
+        if (!w.freeNextFrame) continue;  // the walks stopped there
         EXPECT_TRUE(w.coverGone) << "the cover stayed after the press";
         EXPECT_TRUE(w.standInGone) << "the chooser or its helper outlived CANCEL";
         EXPECT_TRUE(w.nothingTaken) << "the cancelled chooser's answer was taken";

@@ -8,8 +8,10 @@
 #include <fstream>
 
 #include "platform/file_chooser.h"
+#include "tests/platform/fifo_reader_watch.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/platform/stand_in_chooser.h"
+#include "tests/platform/test_bound.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::platform;
@@ -132,11 +134,14 @@ TEST(FileDialogs, OpenChooserThroughZenity) {
 
 // A file chosen that is none (a device, a FIFO with no writer, a link to either, a folder behind a link)
 // is not chosen, and not taken for a cancel either: the reason says what it is. The FIFO is opened
-// without waiting for a writer that never comes (a wait here would be the whole suite's bound).
+// without waiting for a writer that never comes: a look held there is seen and let go, and fails the test.
 TEST(FileDialogs, OpenChooserSaysAChosenFileThatIsNoFile) {
     ChooserFixture f;
     const fs::path fifo = f.folder / "pipe.json";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const tavrin::platform::testing::FifoReaderWatch watch(fifo);
+    tavrin::platform::testing::TestBound bound(120.0, "the look at each chosen file",
+                                               [&] { tavrin::platform::testing::LetFifoReaderGo(fifo); });
     fs::create_directories(f.folder / "folder");
     fs::create_symlink(fifo, f.folder / "to pipe.json");
     fs::create_symlink("/dev/zero", f.folder / "to zero.json");
@@ -155,6 +160,7 @@ TEST(FileDialogs, OpenChooserSaysAChosenFileThatIsNoFile) {
         {f.folder / "to orbit.json", true, ""},
     };
     for (const Case& c : kCases) {
+        bound.Waiting("the look at " + c.chosen.string());
         f.chooser.Choose(c.chosen);
         std::atomic<int32_t> stage{-1};
         const FileChooserAnswer answer = RunFileChooser(
@@ -164,6 +170,7 @@ TEST(FileDialogs, OpenChooserSaysAChosenFileThatIsNoFile) {
         EXPECT_EQ(answer.path, c.chosen.string()) << c.chosen;
         EXPECT_EQ(answer.notOpened, c.reason) << c.chosen;
         EXPECT_TRUE(answer.dropped.empty()) << c.chosen;
+        EXPECT_FALSE(watch.ReaderWasHeld()) << c.chosen << ": the look waited in the FIFO's open for a writer";
         EXPECT_EQ(stage.load(), FileChooserStage_Looking) << c.chosen << ": the look at the file was not said";
     }
 }
