@@ -152,8 +152,9 @@ bool ReadKeeperRecord(int fd, KeeperRecord& record) {
 // until the child's program is running or has failed to start (its lookup on the search path may take a
 // while); `started` is told the keeper's id first, so that another thread's stop can end it meanwhile.
 // `how` says whose start failed.
-int SpawnKept(const char* const* args, bool ownGroup, const ChildStreams& streams, pid_t& pid, int& report,
-              const std::function<void(pid_t)>& started, KeeperStart& how, std::string& keeper) {
+int SpawnKept(const char* const* args, bool ownGroup, const ChildStreams& streams,
+              const std::vector<std::string>* given, pid_t& pid, int& report, const std::function<void(pid_t)>& started,
+              KeeperStart& how, std::string& keeper) {
     how = KeeperStart_NoKeeper;
     report = -1;
     if (!KeeperPath(keeper)) return ENOENT;
@@ -191,7 +192,14 @@ int SpawnKept(const char* const* args, bool ownGroup, const ChildStreams& stream
     std::vector<const char*> argv = {keeper.c_str(), program.c_str()};
     for (const char* const* arg = args; *arg != nullptr; ++arg) argv.push_back(*arg);
     argv.push_back(nullptr);
-    std::vector<char*> environment = ChildEnvironment();
+    std::vector<char*> environment;
+    if (given != nullptr) {
+        for (const std::string& entry : *given)
+            if (!IsWithheldFromChildren(entry.c_str())) environment.push_back(const_cast<char*>(entry.c_str()));
+        environment.push_back(nullptr);
+    } else {
+        environment = ChildEnvironment();
+    }
     const int spawnError = posix_spawn(&pid, keeper.c_str(), &setup.actions, &setup.attributes,
                                        const_cast<char* const*>(argv.data()), environment.data());
     ::close(writeEnd);
@@ -368,6 +376,13 @@ bool IsWithheldFromChildren(const char* entry) {
     return entry && std::strncmp(entry, kWithheldVariablePrefix, sizeof kWithheldVariablePrefix - 1) == 0;
 }
 
+std::vector<std::string> ChildEnvironmentNow() {
+    std::vector<std::string> entries;
+    for (char* entry : ChildEnvironment())
+        if (entry != nullptr) entries.emplace_back(entry);
+    return entries;
+}
+
 bool RunChildProcess(const char* const* args, const ChildProcessOptions& options, ChildProcessResult& result,
                      char* message, size_t messageSize) {
     result = {};
@@ -400,7 +415,8 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
     KeeperStart how = KeeperStart_ChildFailed;
     std::string keeper;
     const int spawnError = stoppedFirst ? ECANCELED
-                           : piped      ? SpawnKept(args, options.ownProcessGroup, streams, pid, report, noteRunning, how, keeper)
+                           : piped      ? SpawnKept(args, options.ownProcessGroup, streams, options.environment, pid, report, noteRunning, how,
+                                                          keeper)
                                         : EMFILE;
     CloseFd(streams.outputWrite);
     CloseFd(streams.errorWrite);
@@ -590,9 +606,7 @@ DetachedChildWatchPtr StartDetachedChildBesideFrame(const char* const* args) {
     // What the thread needs, copied here: the caller's strings and this moment's environment.
     std::vector<std::string> words;
     for (const char* const* arg = args; arg != nullptr && *arg != nullptr; ++arg) words.emplace_back(*arg);
-    std::vector<std::string> variables;
-    for (char* entry : ChildEnvironment())
-        if (entry != nullptr) variables.emplace_back(entry);
+    std::vector<std::string> variables = ChildEnvironmentNow();
     const auto start = [words = std::move(words), variables = std::move(variables), shared]() mutable {
         std::vector<const char*> argv;
         for (const std::string& word : words) argv.push_back(word.c_str());

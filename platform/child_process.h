@@ -33,6 +33,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace tavrin::platform {
 
@@ -40,6 +41,11 @@ inline constexpr const char kWithheldVariablePrefix[] = "TAVRIN_ASSIST_";
 
 // True when the "NAME=value" entry stays out of every child's environment.
 bool IsWithheldFromChildren(const char* entry);
+
+// This process's environment now, less the withheld variables: what a child started later on another
+// thread gets (ChildProcessOptions::environment), copied on the thread that asks for the child, so that
+// the thread that runs it never reads the environment while the asking side may change it.
+std::vector<std::string> ChildEnvironmentNow();
 
 // Captured output beyond this many bytes per stream is dropped (counted in droppedOutputBytes).
 constexpr size_t kMaxChildOutputBytes = 1u << 20;
@@ -80,6 +86,9 @@ struct ChildProcessOptions {
     bool captureErrors;       // standard error is collected into ChildProcessResult::errorOutput
     bool discardErrors;       // standard error goes to /dev/null (ignored when captureErrors is set)
     ChildStop* stop;          // may be null; another thread's bound or stop (the child ends at once then)
+    // The environment the child gets, copied at the ask (ChildEnvironmentNow) on the thread that asked;
+    // null: this process's of the moment the child starts. Either way less the withheld variables.
+    const std::vector<std::string>* environment;
 };
 
 // How the child ended. Cleared by RunChildProcess before it starts the child.
