@@ -128,7 +128,12 @@ bool KeeperPath(std::string& path) {
 }
 
 // How the keeper's start went, beside the start's errno.
-enum KeeperStart { KeeperStart_Made = 0, KeeperStart_ChildFailed, KeeperStart_NoKeeper };
+enum KeeperStart {
+    KeeperStart_Made = 0,
+    KeeperStart_ChildFailed,  // the keeper ran, its child's program did not start
+    KeeperStart_NoKeeper,     // the keeper itself did not start
+    KeeperStart_Lost,         // the keeper ended before it said how the start went: killed
+};
 
 // Reads one whole record of the keeper's; false at its end (the keeper is gone) or on a short read.
 bool ReadKeeperRecord(int fd, KeeperRecord& record) {
@@ -153,8 +158,8 @@ bool ReadKeeperRecord(int fd, KeeperRecord& record) {
 // while); `started` is told the keeper's id first, so that another thread's stop can end it meanwhile.
 // `how` says whose start failed.
 int SpawnKept(const char* const* args, bool ownGroup, const ChildStreams& streams,
-              const std::vector<std::string>* given, pid_t& pid, int& report, const std::function<void(pid_t)>& started,
-              KeeperStart& how, std::string& keeper) {
+              const std::vector<std::string>* given, pid_t& pid, pid_t& child, int& report,
+              const std::function<void(pid_t)>& started, KeeperStart& how, std::string& keeper) {
     how = KeeperStart_NoKeeper;
     report = -1;
     if (!KeeperPath(keeper)) return ENOENT;
@@ -212,7 +217,8 @@ int SpawnKept(const char* const* args, bool ownGroup, const ChildStreams& stream
     KeeperRecord record{};
     if (!ReadKeeperRecord(ends[0], record)) {
         ::close(ends[0]);
-        return ECHILD;  // the keeper ended before it said anything: killed, or it lost the program
+        how = KeeperStart_Lost;  // the keeper ended before it said anything: killed, its child with it
+        return ECHILD;
     }
     if (record.said != KeeperSaid_Started) {
         ::close(ends[0]);
@@ -220,6 +226,7 @@ int SpawnKept(const char* const* args, bool ownGroup, const ChildStreams& stream
     }
     how = KeeperStart_Made;
     report = ends[0];
+    child = record.value;
     return 0;
 }
 
@@ -412,10 +419,11 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
         }
     };
     int report = -1;
+    pid_t child = 0;  // the keeper's child, the leader of its own group
     KeeperStart how = KeeperStart_ChildFailed;
     std::string keeper;
     const int spawnError = stoppedFirst ? ECANCELED
-                           : piped      ? SpawnKept(args, options.ownProcessGroup, streams, options.environment, pid, report, noteRunning, how,
+                           : piped      ? SpawnKept(args, options.ownProcessGroup, streams, options.environment, pid, child, report, noteRunning, how,
                                                           keeper)
                                         : EMFILE;
     CloseFd(streams.outputWrite);
@@ -431,6 +439,12 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
         }
         for (Capture& capture : captures) CloseFd(capture.fd);
         result.stopped = stoppedFirst;
+        result.lost = !stoppedFirst && how == KeeperStart_Lost;
+        if (result.lost) {
+            SetFormatted(message, messageSize, "The program %s was lost: the keeper that ran it was ended before it.",
+                         QuotedForSentence(program).c_str());
+            return false;
+        }
         if (!stoppedFirst && how == KeeperStart_NoKeeper && spawnError != EMFILE && spawnError != ENFILE &&
             spawnError != ENOMEM && spawnError != EAGAIN) {
             const std::string named = keeper.empty() ? std::string(kKeeperProgramName) : keeper;
@@ -467,6 +481,9 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
     Reap(pid, keeperEnd);
     // How the child ended is the keeper's word; a keeper that ended without it was killed, its child with it.
     result.lost = !KeeperSaidEnd(report, result);
+    // The child went with its keeper (its death signal); what it started in its group is ended here. The
+    // group's number is not taken by another while a process of the group is left.
+    if (result.lost && child > 1) ::kill(-child, SIGKILL);
     CloseFd(report);
     for (Capture& capture : captures) CloseFd(capture.fd);
 

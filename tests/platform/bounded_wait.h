@@ -14,6 +14,11 @@ namespace tavrin::platform::testing {
 // holds): minutes, far past what any loaded machine takes, so only a hang ever meets it.
 constexpr double kHangSeconds = 300.0;
 
+// How long a test waits for what follows at once from a step already taken (a child ended by its keeper, a
+// keeper gone with its program, a child's end after its time-out and grace): far past what a loaded machine
+// takes, yet short, so that a broken step fails its test within seconds rather than stalling the run.
+constexpr double kStepSeconds = 30.0;
+
 // True once `done` holds, false when `seconds` passed first. Looks every millisecond.
 inline bool WaitUntil(const std::function<bool()>& done, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

@@ -1,0 +1,193 @@
+// The keeper of the children the program waits for (platform/child_keeper.h), as the program meets it: a
+// small program beside the test program, never a copy of it; a keeper killed takes its child along and is
+// said as lost; a child that shrugs off the polite word ends within seconds of its time-out; and children
+// started from many threads at once in a fresh process all start and end. Every wait is bounded
+// (kStepSeconds, RunChildWithin): a broken step fails its test in seconds, never hangs it.
+#include "platform/child_keeper.h"
+#include "platform/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/platform/bounded_child.h"
+#include "tests/platform/bounded_wait.h"
+#include "tests/platform/process_runs.h"
+#include "tests/platform/scoped_environment.h"
+
+namespace fs = std::filesystem;
+using namespace tavrin::platform;
+using tavrin::platform::testing::kStepSeconds;
+using tavrin::platform::testing::ProcessRuns;
+using tavrin::platform::testing::RunChildWithin;
+using tavrin::platform::testing::ScratchFolder;
+using tavrin::platform::testing::WaitUntil;
+
+namespace {
+
+// The number a file holds once it is there whole (written by a rename), or 0 when it is not within the bound.
+long NumberIn(const fs::path& file) {
+    long number = 0;
+    if (WaitUntil([&] { return fs::exists(file); }, kStepSeconds)) std::ifstream(file) >> number;
+    return number;
+}
+
+// A shell line that says the shell's own process in `file`, whole.
+std::string SayOwnProcess(const fs::path& file) {
+    return "echo $$ > \"" + file.string() + ".new\" && mv \"" + file.string() + ".new\" \"" + file.string() + "\"; ";
+}
+
+fs::path Executable(pid_t pid) {
+    std::error_code error;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+}
+
+}  // namespace
+
+// The keeper killed outright while its child runs (an engineer's kill of it, the system's memory killer):
+// the child, which watches nothing of its own, goes with it at once (its death signal), and the wait says
+// the program was lost, neither its own ending nor a stop. The keeper is the program beside the test
+// program, not a copy of the test program.
+TEST(ChildKeeper, AKilledKeeperTakesItsChildAlongAndTheChildIsSaidLost) {
+    ScratchFolder folder("tavrin_keeper_killed");
+    const fs::path said = folder.Path() / "child.pid";
+    const std::string script = SayOwnProcess(said) + "exec sleep 600";
+    const char* args[] = {"sh", "-c", script.c_str(), nullptr};
+    ChildStop stop;
+    ChildProcessOptions options{};
+    options.ownProcessGroup = true;
+    options.stop = &stop;
+    ChildProcessResult result;
+    char message[256] = "";
+    std::atomic<bool> returned{false};
+    std::thread runner([&] {
+        RunChildProcess(args, options, result, message, sizeof message);
+        returned = true;
+    });
+    const pid_t child = static_cast<pid_t>(NumberIn(said));
+    pid_t keeper = 0;
+    {
+        std::lock_guard<std::mutex> hold(stop.lock);
+        keeper = stop.running;
+    }
+    ASSERT_GT(child, 1) << "the child never said its process";
+    ASSERT_GT(keeper, 1);
+    const fs::path keeperProgram = Executable(keeper);
+    EXPECT_EQ(keeperProgram, fs::read_symlink("/proc/self/exe").parent_path() / kKeeperProgramName);
+    EXPECT_NE(keeperProgram, fs::read_symlink("/proc/self/exe")) << "the keeper is a copy of the test program";
+    ::kill(keeper, SIGKILL);
+    const bool childGone = WaitUntil([&] { return !ProcessRuns(child); }, kStepSeconds);
+    if (!childGone) ::kill(child, SIGKILL);
+    EXPECT_TRUE(childGone) << "the child outlived its keeper";
+    EXPECT_TRUE(WaitUntil([&] { return returned.load(); }, kStepSeconds)) << "the wait outlived the keeper";
+    runner.join();
+    EXPECT_TRUE(result.lost);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_FALSE(result.exited);
+    EXPECT_STREQ(message, "The program \"sh\" was lost: the keeper that ran it was ended before it.");
+}
+
+// A child that ignores the polite word (SIGTERM) at its time-out is ended after the keeper's short grace:
+// within seconds of the time-out, by SIGKILL, said as timed out.
+TEST(ChildKeeper, AChildThatIgnoresSigtermEndsWithinSecondsOfItsTimeOut) {
+    const char* args[] = {"sh", "-c", "trap '' TERM; exec sleep 600", nullptr};
+    ChildProcessOptions options{};
+    options.timeoutSeconds = 1;
+    options.ownProcessGroup = true;
+    ChildProcessResult result;
+    char message[256] = "";
+    bool ok = true;
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RunChildWithin(args, options, result, message, sizeof message, kStepSeconds, &ok))
+        << "the child outlived its time-out by more than " << kStepSeconds << " s";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_EQ(result.signalNumber, SIGKILL) << "it ignored SIGTERM: only the end of the grace ends it";
+    EXPECT_GE(seconds, 1.0);
+    EXPECT_LT(seconds, options.timeoutSeconds + kKeeperGraceSeconds + 10.0) << "the grace ran long";
+    EXPECT_STREQ(message, "The program \"sh\" did not finish within 1 seconds and was stopped.");
+}
+
+// [Many starts as a process begins] Played in a fresh process (this test program started again on this
+// test): several threads start their children at once, the first thing the process does, each child
+// reading which program its parent (the keeper) runs; every child starts and ends, each under the keeper
+// beside the test program. Many rounds, each a new process, each within a watchdog.
+namespace {
+
+constexpr const char* kRoundVariable = "TAVRIN_TEST_KEEPER_ROUND";
+constexpr int kRoundThreads = 6;
+constexpr int kRounds = 12;
+
+[[noreturn]] void PlayTheRound() {
+    std::atomic<int> ready{0};
+    std::atomic<int> failures{0};
+    const std::string keeper = (fs::read_symlink("/proc/self/exe").parent_path() / kKeeperProgramName).string();
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kRoundThreads; ++i) {
+        threads.emplace_back([&, i] {
+            ready += 1;
+            while (ready.load() < kRoundThreads) std::this_thread::yield();
+            const std::string exit = "readlink /proc/$PPID/exe; exit " + std::to_string(i);
+            const char* args[] = {"sh", "-c", exit.c_str(), nullptr};
+            ChildProcessOptions options{};
+            options.captureOutput = true;
+            options.ownProcessGroup = (i % 2) == 0;
+            ChildProcessResult result;
+            char message[256];
+            RunChildProcess(args, options, result, message, sizeof message);
+            if (!result.started || !result.exited || result.exitCode != i || result.output != keeper + "\n") {
+                std::fprintf(stderr, "[KeeperRound] thread %d: started %d, exited %d, status %d, parent %s (%s)\n", i,
+                             result.started, result.exited, result.exitCode, result.output.c_str(), message);
+                failures += 1;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::_Exit(failures.load() == 0 ? 0 : 3);
+}
+
+}  // namespace
+
+TEST(ChildKeeper, ChildrenStartedFromManyThreadsAsAFreshProcessBeginsAllStartAndEnd) {
+    if (std::getenv(kRoundVariable) != nullptr) PlayTheRound();
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string filter =
+        "--gtest_filter=ChildKeeper.ChildrenStartedFromManyThreadsAsAFreshProcessBeginsAllStartAndEnd";
+    tavrin::platform::testing::ScopedEnvironment environment;
+    environment.Set(kRoundVariable, "1");
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        char* const argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setpgroup(&attributes, 0);  // the round, its keepers and children: one group to end
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        pid_t pid = 0;
+        const int failed = ::posix_spawn(&pid, self.c_str(), nullptr, &attributes, argv, environ);
+        posix_spawnattr_destroy(&attributes);
+        ASSERT_EQ(failed, 0);
+        int status = 0;
+        const bool ended = WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, kStepSeconds * 2);
+        if (!ended) {
+            ::kill(-pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        ASSERT_TRUE(ended) << "a round hung: a child never started or never ended";
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a child of the round failed (status " << status << ")";
+    }
+}
