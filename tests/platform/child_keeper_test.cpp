@@ -101,6 +101,72 @@ TEST(ChildKeeper, AKilledKeeperTakesItsChildAlongAndTheChildIsSaidLost) {
     EXPECT_STREQ(message, "The program \"sh\" was lost: the keeper that ran it was ended before it.");
 }
 
+// [A killed program's child] The program killed outright, alone (its keeper leads a group of its own: the
+// keeper's death signal ends the child) or together with its keeper (a kill of their process group, a
+// terminal's or a service manager's: no one is left to end the child's group, so the child's own death
+// signal ends it). Played in a process of its own (this test program started again on this test), leading
+// a group of its own; each row within a bound of seconds.
+namespace {
+
+constexpr const char* kProgramKilledVariable = "TAVRIN_TEST_KEEPER_PROGRAM_KILLED";
+
+// `row`: "1 FILE" with the keeper in a group of its own, "0 FILE" in the program's.
+[[noreturn]] void PlayTheKilledProgram(const std::string& row) {
+    const bool ownGroup = row.rfind("1 ", 0) == 0;
+    const fs::path said = row.substr(2);
+    const std::string script = SayOwnProcess(said) + "exec sleep 600";
+    const char* args[] = {"sh", "-c", script.c_str(), nullptr};
+    ChildProcessOptions options{};
+    options.ownProcessGroup = ownGroup;
+    ChildProcessResult result;
+    char message[256];
+    RunChildProcess(args, options, result, message, sizeof message);
+    std::_Exit(1);  // killed before this, unless the child never started
+}
+
+// Starts this test program again on `filter` with `variable`=`value`, leading a group of its own.
+pid_t StartThisProgramAgain(const std::string& filter, const char* variable, const std::string& value) {
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string filterArgument = "--gtest_filter=" + filter;
+    tavrin::platform::testing::ScopedEnvironment environment;
+    environment.Set(variable, value);
+    char* const argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filterArgument.c_str()), nullptr};
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    pid_t pid = 0;
+    const int failed = ::posix_spawn(&pid, self.c_str(), nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    return failed == 0 ? pid : -1;
+}
+
+}  // namespace
+
+TEST(ChildKeeper, AKilledProgramsChildEndsWithIt) {
+    if (const char* row = std::getenv(kProgramKilledVariable)) PlayTheKilledProgram(row);
+    ScratchFolder folder("tavrin_keeper_program_killed");
+    const struct { const char* name; bool keeperOwnGroup; } kRows[] = {
+        {"the program killed alone", true},
+        {"the program and its keeper killed together", false},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        const fs::path said = folder.Path() / (std::string(row.keeperOwnGroup ? "alone" : "together") + ".pid");
+        const pid_t program = StartThisProgramAgain("ChildKeeper.AKilledProgramsChildEndsWithIt", kProgramKilledVariable,
+                                                    std::string(row.keeperOwnGroup ? "1 " : "0 ") + said.string());
+        ASSERT_GT(program, 0);
+        const pid_t child = static_cast<pid_t>(NumberIn(said));
+        ::kill(-program, SIGKILL);
+        int status = 0;
+        ::waitpid(program, &status, 0);
+        ASSERT_GT(child, 1) << "the child never said its process";
+        const bool childGone = WaitUntil([&] { return !ProcessRuns(child); }, kStepSeconds);
+        if (!childGone) ::kill(child, SIGKILL);
+        EXPECT_TRUE(childGone) << "the child outlived the program";
+    }
+}
+
 // A child that ignores the polite word (SIGTERM) at its time-out is ended after the keeper's short grace:
 // within seconds of the time-out, by SIGKILL, said as timed out.
 TEST(ChildKeeper, AChildThatIgnoresSigtermEndsWithinSecondsOfItsTimeOut) {
@@ -165,22 +231,12 @@ constexpr int kRounds = 12;
 
 TEST(ChildKeeper, ChildrenStartedFromManyThreadsAsAFreshProcessBeginsAllStartAndEnd) {
     if (std::getenv(kRoundVariable) != nullptr) PlayTheRound();
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string filter =
-        "--gtest_filter=ChildKeeper.ChildrenStartedFromManyThreadsAsAFreshProcessBeginsAllStartAndEnd";
-    tavrin::platform::testing::ScopedEnvironment environment;
-    environment.Set(kRoundVariable, "1");
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        char* const argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setpgroup(&attributes, 0);  // the round, its keepers and children: one group to end
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        pid_t pid = 0;
-        const int failed = ::posix_spawn(&pid, self.c_str(), nullptr, &attributes, argv, environ);
-        posix_spawnattr_destroy(&attributes);
-        ASSERT_EQ(failed, 0);
+        // The round leads a group of its own: the watchdog ends it whole.
+        const pid_t pid = StartThisProgramAgain(
+            "ChildKeeper.ChildrenStartedFromManyThreadsAsAFreshProcessBeginsAllStartAndEnd", kRoundVariable, "1");
+        ASSERT_GT(pid, 0);
         int status = 0;
         const bool ended = WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, kStepSeconds * 2);
         if (!ended) {

@@ -409,10 +409,11 @@ TEST(ChildProcess, AHelperThatLeftTheGroupEndsWithTheChild) {
         long helper = 0;
         std::ifstream(helperFile) >> helper;
         ASSERT_GT(helper, 0) << "the helper never said its process";
-        const bool gone =
-            WaitUntil([&] { const char state = ProcessState(helper); return state == 0 || state == 'Z'; }, kStepSeconds);
+        const bool gone = WaitUntil([&] { const char state = ProcessState(helper); return state == 0 || state == 'Z'; },
+                                    returned ? kStepSeconds : 0.0);
         if (!gone) ::kill(static_cast<pid_t>(helper), SIGKILL);
         EXPECT_TRUE(gone) << "the helper outside the child's group outlived it";
+        if (!returned) return;  // a keeper that holds the wait would hold each row after as long
     }
     fs::remove_all(folder);
 }
