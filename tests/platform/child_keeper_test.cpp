@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -124,21 +125,36 @@ constexpr const char* kProgramKilledVariable = "TAVRIN_TEST_KEEPER_PROGRAM_KILLE
     std::_Exit(1);  // killed before this, unless the child never started
 }
 
-// Starts this test program again on `filter` with `variable`=`value`, leading a group of its own.
-pid_t StartThisProgramAgain(const std::string& filter, const char* variable, const std::string& value) {
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
+// Starts this test program again (or `program`, a link to it) on `filter` with `variable`=`value`, leading
+// a group of its own, its standard output into `output` when one is named.
+pid_t StartThisProgramAgain(const std::string& filter, const char* variable, const std::string& value,
+                            std::string program = std::string(), const std::string& output = std::string()) {
+    if (program.empty()) program = fs::read_symlink("/proc/self/exe").string();
     const std::string filterArgument = "--gtest_filter=" + filter;
     tavrin::platform::testing::ScopedEnvironment environment;
     environment.Set(variable, value);
-    char* const argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filterArgument.c_str()), nullptr};
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(filterArgument.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!output.empty()) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     pid_t pid = 0;
-    const int failed = ::posix_spawn(&pid, self.c_str(), nullptr, &attributes, argv, environ);
+    const int failed = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
     return failed == 0 ? pid : -1;
+}
+
+// Until `pid` ends, within the bound; then killed with its group. Its wait status, or -1 when it hung.
+int EndOf(pid_t pid, double seconds) {
+    int status = 0;
+    if (WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, seconds)) return status;
+    ::kill(-pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
 }
 
 }  // namespace
@@ -237,13 +253,55 @@ TEST(ChildKeeper, ChildrenStartedFromManyThreadsAsAFreshProcessBeginsAllStartAnd
         const pid_t pid = StartThisProgramAgain(
             "ChildKeeper.ChildrenStartedFromManyThreadsAsAFreshProcessBeginsAllStartAndEnd", kRoundVariable, "1");
         ASSERT_GT(pid, 0);
-        int status = 0;
-        const bool ended = WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, kStepSeconds * 2);
-        if (!ended) {
-            ::kill(-pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-        }
-        ASSERT_TRUE(ended) << "a round hung: a child never started or never ended";
+        const int status = EndOf(pid, 2 * kStepSeconds);
+        ASSERT_GE(status, 0) << "a round hung: a child never started or never ended";
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a child of the round failed (status " << status << ")";
     }
+}
+
+// The keeper not beside the program (an install that left it out): no child is started, and the sentence
+// says which keeper is missing, where. Played by a link to this test program in a folder without the
+// keeper (a hard link: the program's own path is then the link's).
+namespace {
+
+constexpr const char* kMissingVariable = "TAVRIN_TEST_KEEPER_MISSING";
+
+[[noreturn]] void PlayTheProgramWithoutItsKeeper() {
+    const char* args[] = {"true", nullptr};
+    ChildProcessResult result;
+    char message[512];
+    const bool ok = RunChildProcess(args, ChildProcessOptions{}, result, message, sizeof message);
+    std::printf("%s\n", message);
+    std::fflush(stdout);
+    std::_Exit(!ok && !result.started ? 0 : 3);
+}
+
+}  // namespace
+
+TEST(ChildKeeper, AMissingKeeperIsSaidAndNothingStarts) {
+    if (std::getenv(kMissingVariable) != nullptr) PlayTheProgramWithoutItsKeeper();
+    // Beside the build, on its disk: a hard link cannot cross to another.
+    const fs::path folder = fs::path(TAVRIN_BINARY_DIR) / ("keeper-missing-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path program = folder / "test_platform";
+    std::error_code error;
+    fs::create_hard_link(fs::read_symlink("/proc/self/exe"), program, error);
+    if (error) {
+        fs::remove_all(folder);
+        GTEST_SKIP() << "no hard link beside the build: " << error.message();
+    }
+    const fs::path said = folder / "said.txt";
+    const pid_t pid = StartThisProgramAgain("ChildKeeper.AMissingKeeperIsSaidAndNothingStarts", kMissingVariable, "1",
+                                            program.string(), said.string());
+    ASSERT_GT(pid, 0);
+    const int status = EndOf(pid, kStepSeconds);
+    std::string sentence;  // the last line, after the test runner's own
+    std::ifstream in(said);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) sentence = line;
+    fs::remove_all(folder);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ": " << sentence;
+    EXPECT_EQ(sentence, "The program \"true\" could not be started: its keeper \"" + (folder / kKeeperProgramName).string() +
+                            "\" is missing beside Tavrin.");
 }
