@@ -80,13 +80,18 @@ TEST(ChildKeeper, AKilledKeeperTakesItsChildAlongAndTheChildIsSaidLost) {
         returned = true;
     });
     const pid_t child = static_cast<pid_t>(NumberIn(said));
+    // The child may run before its waiting thread has noted the keeper (a loaded machine).
     pid_t keeper = 0;
-    {
+    WaitUntil([&] {
         std::lock_guard<std::mutex> hold(stop.lock);
         keeper = stop.running;
+        return keeper != 0;
+    }, kStepSeconds);
+    if (child <= 1 || keeper <= 1) {
+        StopChild(stop);
+        runner.join();
+        FAIL() << "the child never said its process, or no keeper was noted";
     }
-    ASSERT_GT(child, 1) << "the child never said its process";
-    ASSERT_GT(keeper, 1);
     const fs::path keeperProgram = Executable(keeper);
     EXPECT_EQ(keeperProgram, fs::read_symlink("/proc/self/exe").parent_path() / kKeeperProgramName);
     EXPECT_NE(keeperProgram, fs::read_symlink("/proc/self/exe")) << "the keeper is a copy of the test program";

@@ -362,12 +362,14 @@ TEST(FileChooser, AChooserWhoseKeeperIsKilledAnswersThatItWasLost) {
     f.chooser.Choose(chosen, true);
     ASSERT_TRUE(AskFileChooser(chooser, request, 4));
     ASSERT_TRUE(f.chooser.WaitUntilUp());
+    // The chooser may be up before its thread has noted the keeper (a loaded machine).
     pid_t keeper = 0;
-    {
+    tavrin::platform::testing::WaitUntil([&] {
         std::lock_guard<std::mutex> hold(chooser.stop->lock);
         keeper = chooser.stop->running;
-    }
-    ASSERT_GT(keeper, 1) << "no keeper runs the chooser";
+        return keeper != 0;
+    }, tavrin::platform::testing::kStepSeconds);
+    ASSERT_GT(keeper, 1) << "no keeper runs the chooser";  // the chooser's end ends it
     ::kill(keeper, SIGKILL);
     FileChooserAnswer answer;
     answer.chosen = true;
