@@ -108,6 +108,9 @@ int RunApplication() {
     ui::ApplyWorkspaceTheme();
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     ImGui_ImplOpenGL3_Init("#version 330");
+    // Dear ImGui's own opener of links forks the program to start xdg-open; no link opens through it (the
+    // program's open through ui::OpenWebLink, started fresh beside the frame).
+    ImGui::GetPlatformIO().Platform_OpenInShellFn = nullptr;
 
     // The layout and the recent missions are taken in from the settings file once
     // its read lands, so both handlers must be in place before it starts.

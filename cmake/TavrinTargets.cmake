@@ -107,7 +107,7 @@ function(tavrin_subsystem name)
     list(REMOVE_DUPLICATES below)
     set_property(GLOBAL PROPERTY TAVRIN_BELOW_${name} ${below})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
-    list(FILTER sources EXCLUDE REGEX "/app/main/|_fuzz\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "/app/main/|/platform/keeper/|_fuzz\\.cpp$")
     tavrin_check_includes(${name} ${name} ${below} tests)
     file(GLOB_RECURSE own_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp ${CMAKE_SOURCE_DIR}/${name}/*.h)
     file(GLOB_RECURSE test_files CONFIGURE_DEPENDS
@@ -156,6 +156,8 @@ function(tavrin_subsystem name)
     endif()
     if(test_sources)
         add_executable(test_${name} ${test_sources} ${TAVRIN_EXECUTABLE_EXTRAS})
+        # Every child a test runs is kept by the keeper beside the test program (platform/child_keeper.h).
+        add_dependencies(test_${name} tavrin_keeper)
         target_link_libraries(test_${name} PRIVATE tavrin_${name} ${test_third_party} GTest::gtest GTest::gtest_main)
         # The engine opens no window and knows no mark.
         if(NOT name STREQUAL "engine")

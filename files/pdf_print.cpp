@@ -151,6 +151,10 @@ bool PrintHtmlToPdf(const char* browserPath, const char* htmlPath, const char* p
         platform::SetMessage(message, messageSize, "Making the PDF was stopped: Tavrin was closing.");
         return false;
     }
+    if (result.lost) {
+        platform::SetMessage(message, messageSize, "The browser making the PDF was lost: it was ended before it finished.");
+        return false;
+    }
     struct stat info {};
     if (::stat(pdfPath, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
         platform::SetMessage(message, messageSize,

@@ -13,15 +13,13 @@
 #include <poll.h>
 #include <system_error>
 #include <spawn.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 
 #include "engine/core/text_field.h"
+#include "platform/child_keeper.h"
 #include "platform/message.h"
 
 extern char** environ;
@@ -112,247 +110,136 @@ int Spawn(const char* const* args, const ChildStreams& streams, pid_t& pid, char
 //
 // A child the program runs for its own work (the file chooser, the PDF's browser) must end with the
 // program even when the program is killed, and so must whatever it starts, a helper that left its process
-// group included. Between the program and such a child stands a keeper: a process of the program's own,
-// forked by the thread that waits for the child, which makes itself the reaper of every orphan below it,
-// asks the kernel for a signal when that thread (and so the program) is gone, starts the real child, and,
-// when the child ends or that signal or a stop comes, ends every process still below it. It then ends as
-// the child did, so that the waiting thread reads the child's own ending from it. The keeper is a copy of
-// a threaded process: from the fork on it makes only async-signal-safe calls, on what was made before it.
+// group included. Between the program and such a child stands a keeper (platform/child_keeper.h): the
+// program tavrin_keeper beside this executable, started as every child is, never a copy of this program.
 
-// The signals that tell the keeper to end everything below it. At once: the death signal it asked for,
-// and a stop from the waiting thread (kKeeperEndNow). After a grace in which the child is asked politely
-// (SIGTERM to its group): a time-out from the waiting thread, a terminal's end.
-constexpr int kKeeperEndNow = SIGUSR1;
-constexpr int kKeeperEndSignals[] = {kKeeperEndNow, SIGTERM, SIGINT, SIGHUP, SIGQUIT};
-constexpr int kKeeperGraceSeconds = 2;
+// Where the keeper is: beside this program's executable, never looked up on the search path. False when
+// the executable's own path cannot be read.
+bool KeeperPath(std::string& path) {
+    char buffer[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer - 1) return false;
+    buffer[length] = '\0';
+    char* slash = std::strrchr(buffer, '/');
+    if (slash == nullptr) return false;
+    slash[1] = '\0';
+    path = std::string(buffer) + kKeeperProgramName;
+    return true;
+}
 
-// What the keeper needs, made before the fork.
-struct KeeperSetup {
-    const char* const* args;
-    char* const* environment;
-    ChildStreams streams;
-    int reportWrite;  // the child's exec failure (its errno) goes here; closed on exec
-    pid_t program;    // the keeper's parent: a keeper that finds another has lost it
-    bool ownGroup;
+// How the keeper's start went, beside the start's errno.
+enum KeeperStart {
+    KeeperStart_Made = 0,
+    KeeperStart_ChildFailed,  // the keeper ran, its child's program did not start
+    KeeperStart_NoKeeper,     // the keeper itself did not start
+    KeeperStart_Lost,         // the keeper ended before it said how the start went: killed
 };
 
-// Closes every descriptor from 3 on but those in `keep` (ascending, -1 entries skipped).
-void CloseAllBut(const int* keep, int count) {
-    unsigned int from = STDERR_FILENO + 1;
-    for (int i = 0; i < count; ++i) {
-        if (keep[i] < static_cast<int>(from)) continue;
-        if (static_cast<unsigned int>(keep[i]) > from) ::close_range(from, static_cast<unsigned int>(keep[i]) - 1, 0);
-        from = static_cast<unsigned int>(keep[i]) + 1;
-    }
-    ::close_range(from, ~0u, 0);
-}
-
-void SortThree(int (&fds)[3]) {
-    for (int i = 0; i < 3; ++i)
-        for (int j = i + 1; j < 3; ++j)
-            if (fds[j] < fds[i]) std::swap(fds[i], fds[j]);
-}
-
-// The real child, in the keeper's fork: its streams, a group of its own (so that the keeper can end it
-// and its helpers even when the list of its children cannot be read), default signals, then the program.
-[[noreturn]] void ExecKeptChild(const KeeperSetup& setup) {
-    ::setpgid(0, 0);
-    // Should the keeper itself be killed outright, the child goes with it (the keeper has one thread).
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    for (int signal = 1; signal < NSIG; ++signal)
-        if (signal != SIGKILL && signal != SIGSTOP) ::sigaction(signal, &plain, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    const ChildStreams& streams = setup.streams;
-    const auto route = [](int target, int captureWrite, bool discard) {
-        if (captureWrite >= 0) {
-            ::dup2(captureWrite, target);
-        } else if (discard) {
-            const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-            if (null >= 0) ::dup2(null, target);
-        }
-    };
-    route(STDOUT_FILENO, streams.outputWrite, streams.discardOutput);
-    route(STDERR_FILENO, streams.errorWrite, streams.discardErrors);
-    const int keep[] = {setup.reportWrite};
-    CloseAllBut(keep, 1);
-    ::execvpe(setup.args[0], const_cast<char* const*>(setup.args), setup.environment);
-    const int failure = errno;
-    [[maybe_unused]] const ssize_t told = ::write(setup.reportWrite, &failure, sizeof failure);
-    ::_exit(127);
-}
-
-// The keeper's own children now ("12 34 "), at most `most`; 0 when the list cannot be read.
-int KeeperChildren(pid_t* children, int most) {
-    const int fd = ::open("/proc/thread-self/children", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    char text[4096];
-    ssize_t length = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, text + length, sizeof text - 1 - static_cast<size_t>(length));
-        if (n > 0 && static_cast<size_t>(length + n) < sizeof text - 1) {
-            length += n;
+// Reads one whole record of the keeper's; false at its end (the keeper is gone) or on a short read.
+bool ReadKeeperRecord(int fd, KeeperRecord& record) {
+    size_t got = 0;
+    char* bytes = reinterpret_cast<char*>(&record);
+    while (got < sizeof record) {
+        const ssize_t n = ::read(fd, bytes + got, sizeof record - got);
+        if (n > 0) {
+            got += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
             continue;
-        }
-        if (n > 0) length += n;
-        if (n < 0 && errno == EINTR) continue;
-        break;
-    }
-    ::close(fd);
-    int count = 0;
-    pid_t number = 0;
-    bool inNumber = false;
-    for (ssize_t i = 0; i <= length && count < most; ++i) {
-        const char c = i < length ? text[i] : ' ';
-        if (c >= '0' && c <= '9') {
-            number = number * 10 + (c - '0');
-            inNumber = true;
-        } else if (inNumber) {
-            children[count++] = number;
-            number = 0;
-            inNumber = false;
-        }
-    }
-    return count;
-}
-
-// Ends every process below the keeper: its children are killed, and as each dies its own children come
-// to the keeper (it is their reaper), until none is left. The child's status is kept when it is reaped here.
-void EndAllBelowKeeper(pid_t child, bool& childEnded, int& childStatus) {
-    for (;;) {
-        pid_t children[512];
-        const int count = KeeperChildren(children, 512);
-        for (int i = 0; i < count; ++i) ::kill(children[i], SIGKILL);
-        if (!childEnded) ::kill(-child, SIGKILL);  // its group, should the list be unreadable
-        int status = 0;
-        const pid_t reaped = ::waitpid(-1, &status, 0);
-        if (reaped < 0 && errno == EINTR) continue;
-        if (reaped < 0) return;  // ECHILD: nothing is left below
-        if (reaped == child) {
-            childEnded = true;
-            childStatus = status;
-        }
-    }
-}
-
-// Ends the keeper as its child ended: the same exit status, or the same signal.
-[[noreturn]] void EndAsChild(int status) {
-    if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
-    const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : SIGKILL;
-    const rlimit noCore{0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    ::sigaction(signal, &plain, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    ::kill(::getpid(), signal);
-    ::kill(::getpid(), SIGKILL);  // a signal whose default is not to end the process
-    ::_exit(127);
-}
-
-[[noreturn]] void RunKeeper(const KeeperSetup& setup) {
-    sigset_t waited;
-    sigemptyset(&waited);
-    sigaddset(&waited, SIGCHLD);
-    for (const int signal : kKeeperEndSignals) sigaddset(&waited, signal);
-    ::sigprocmask(SIG_SETMASK, &waited, nullptr);
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    ::sigaction(SIGCHLD, &plain, nullptr);  // reaped here, never by the kernel
-    if (setup.ownGroup) ::setpgid(0, 0);
-    // Nothing of the program's stays open in the keeper (its window's connection, its files and their locks).
-    int keep[3] = {setup.reportWrite, setup.streams.outputWrite, setup.streams.errorWrite};
-    SortThree(keep);
-    CloseAllBut(keep, 3);
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    // The signal comes when the thread that forked the keeper ends: the one that waits for the child until
-    // the keeper has ended, so only the program's own end (a kill among them) sends it.
-    ::prctl(PR_SET_PDEATHSIG, kKeeperEndNow);
-    if (::getppid() != setup.program) ::_exit(127);  // the program was gone before the signal was asked for
-    const pid_t child = ::fork();
-    if (child == 0) ExecKeptChild(setup);
-    if (child < 0) {
-        const int failure = errno;
-        [[maybe_unused]] const ssize_t told = ::write(setup.reportWrite, &failure, sizeof failure);
-        ::_exit(127);
-    }
-    ::close(setup.reportWrite);
-    if (setup.streams.outputWrite >= 0) ::close(setup.streams.outputWrite);
-    if (setup.streams.errorWrite >= 0) ::close(setup.streams.errorWrite);
-    bool childEnded = false;
-    int childStatus = 0;
-    // Until the child ends, or the word to end comes; a polite word gives the child its grace.
-    bool graceRunning = false;
-    timespec graceEnd{};
-    while (!childEnded) {
-        siginfo_t info{};
-        int signal;
-        if (graceRunning) {
-            timespec now{};
-            ::clock_gettime(CLOCK_MONOTONIC, &now);
-            long long left = (graceEnd.tv_sec - now.tv_sec) * 1000000000LL + (graceEnd.tv_nsec - now.tv_nsec);
-            if (left <= 0) break;
-            const timespec wait{static_cast<time_t>(left / 1000000000LL), static_cast<long>(left % 1000000000LL)};
-            signal = ::sigtimedwait(&waited, &info, &wait);
-            if (signal < 0 && errno == EAGAIN) break;  // the grace is over
         } else {
-            signal = ::sigwaitinfo(&waited, &info);
+            return false;
         }
-        if (signal < 0) continue;  // EINTR
-        if (signal == kKeeperEndNow) break;
-        if (signal != SIGCHLD) {
-            if (!graceRunning) {
-                ::kill(-child, SIGTERM);
-                ::clock_gettime(CLOCK_MONOTONIC, &graceEnd);
-                graceEnd.tv_sec += kKeeperGraceSeconds;
-                graceRunning = true;
-            }
-            continue;
-        }
-        int status = 0;
-        pid_t reaped;
-        while ((reaped = ::waitpid(-1, &status, WNOHANG)) > 0)
-            if (reaped == child) {
-                childEnded = true;
-                childStatus = status;
-            }
     }
-    EndAllBelowKeeper(child, childEnded, childStatus);
-    EndAsChild(childEnded ? childStatus : SIGKILL);
+    return true;
 }
 
 // Starts the child under a keeper of its own and returns the start's error (0 once the program runs):
-// `pid` is the keeper's, which ends as the child ends. Blocks until the child's program is running or
-// has failed to start (its lookup on the search path may take a while).
-int SpawnKept(const char* const* args, bool ownGroup, const ChildStreams& streams, pid_t& pid,
-              const std::function<void(pid_t)>& started) {
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return errno;
-    std::vector<char*> environment = ChildEnvironment();
-    const KeeperSetup setup{args, environment.data(), streams, report[1], ::getpid(), ownGroup};
-    pid = ::fork();
-    if (pid == 0) RunKeeper(setup);
-    const int forkError = pid < 0 ? errno : 0;
-    ::close(report[1]);
-    if (forkError != 0) {
-        ::close(report[0]);
-        return forkError;
+// `pid` is the keeper's, which ends as the child ends, and `report` the read end of its records. Blocks
+// until the child's program is running or has failed to start (its lookup on the search path may take a
+// while); `started` is told the keeper's id first, so that another thread's stop can end it meanwhile.
+// `how` says whose start failed.
+int SpawnKept(const char* const* args, bool ownGroup, const ChildStreams& streams,
+              const std::vector<std::string>* given, pid_t& pid, pid_t& child, int& report,
+              const std::function<void(pid_t)>& started, KeeperStart& how, std::string& keeper) {
+    how = KeeperStart_NoKeeper;
+    report = -1;
+    if (!KeeperPath(keeper)) return ENOENT;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return errno;
+    // The write end above the keeper's numbers, so that the moves below never land on one another.
+    const int writeEnd = ::fcntl(ends[1], F_DUPFD_CLOEXEC, kKeeperReportFd + 8);
+    ::close(ends[1]);
+    if (writeEnd < 0) {
+        const int error = errno;
+        ::close(ends[0]);
+        return error;
     }
-    if (ownGroup) ::setpgid(pid, pid);  // as the keeper does itself: whichever comes first
+    SpawnSetup setup;
+    AddStreamAction(setup.actions, STDOUT_FILENO, streams.outputWrite, streams.discardOutput);
+    AddStreamAction(setup.actions, STDERR_FILENO, streams.errorWrite, streams.discardErrors);
+    posix_spawn_file_actions_adddup2(&setup.actions, writeEnd, kKeeperReportFd);
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, kKeeperReportFd + 1);
+    // The keeper starts with its end signals blocked (it waits for them), every other one plain.
+    sigset_t blocked;
+    sigset_t all;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGCHLD);
+    for (const int signal : kKeeperEndSignals) sigaddset(&blocked, signal);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&setup.attributes, &blocked);
+    posix_spawnattr_setsigdefault(&setup.attributes, &all);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (ownGroup) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&setup.attributes, 0);
+    }
+    posix_spawnattr_setflags(&setup.attributes, flags);
+    const std::string program = std::to_string(::getpid());
+    std::vector<const char*> argv = {keeper.c_str(), program.c_str()};
+    for (const char* const* arg = args; *arg != nullptr; ++arg) argv.push_back(*arg);
+    argv.push_back(nullptr);
+    std::vector<char*> environment;
+    if (given != nullptr) {
+        for (const std::string& entry : *given)
+            if (!IsWithheldFromChildren(entry.c_str())) environment.push_back(const_cast<char*>(entry.c_str()));
+        environment.push_back(nullptr);
+    } else {
+        environment = ChildEnvironment();
+    }
+    const int spawnError = posix_spawn(&pid, keeper.c_str(), &setup.actions, &setup.attributes,
+                                       const_cast<char* const*>(argv.data()), environment.data());
+    ::close(writeEnd);
+    if (spawnError != 0) {
+        ::close(ends[0]);
+        return spawnError;
+    }
+    how = KeeperStart_ChildFailed;
     started(pid);
-    int failure = 0;
-    ssize_t n;
-    do {
-        n = ::read(report[0], &failure, sizeof failure);
-    } while (n < 0 && errno == EINTR);
-    ::close(report[0]);
-    return n == static_cast<ssize_t>(sizeof failure) ? (failure != 0 ? failure : ENOEXEC) : 0;
+    KeeperRecord record{};
+    if (!ReadKeeperRecord(ends[0], record)) {
+        ::close(ends[0]);
+        how = KeeperStart_Lost;  // the keeper ended before it said anything: killed, its child with it
+        return ECHILD;
+    }
+    if (record.said != KeeperSaid_Started) {
+        ::close(ends[0]);
+        return record.said == KeeperSaid_StartFailed && record.value != 0 ? record.value : ENOEXEC;
+    }
+    how = KeeperStart_Made;
+    report = ends[0];
+    child = record.value;
+    return 0;
+}
+
+// The keeper's last word once it has ended: how its child ended. False when it never said it (the
+// keeper was killed, and its child with it).
+bool KeeperSaidEnd(int report, ChildProcessResult& result) {
+    ::fcntl(report, F_SETFL, ::fcntl(report, F_GETFL) | O_NONBLOCK);  // ended: nothing more may come
+    KeeperRecord record{};
+    if (!ReadKeeperRecord(report, record) || record.said != KeeperSaid_Ended) return false;
+    result.exited = WIFEXITED(record.value);
+    result.exitCode = result.exited ? WEXITSTATUS(record.value) : 0;
+    result.signalNumber = WIFSIGNALED(record.value) ? WTERMSIG(record.value) : 0;
+    return true;
 }
 
 // The read ends of the capture pipes and where their bytes go.
@@ -496,6 +383,13 @@ bool IsWithheldFromChildren(const char* entry) {
     return entry && std::strncmp(entry, kWithheldVariablePrefix, sizeof kWithheldVariablePrefix - 1) == 0;
 }
 
+std::vector<std::string> ChildEnvironmentNow() {
+    std::vector<std::string> entries;
+    for (char* entry : ChildEnvironment())
+        if (entry != nullptr) entries.emplace_back(entry);
+    return entries;
+}
+
 bool RunChildProcess(const char* const* args, const ChildProcessOptions& options, ChildProcessResult& result,
                      char* message, size_t messageSize) {
     result = {};
@@ -524,8 +418,13 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
             if (stop->stopped) EndChild(keeper, true);
         }
     };
+    int report = -1;
+    pid_t child = 0;  // the keeper's child, the leader of its own group
+    KeeperStart how = KeeperStart_ChildFailed;
+    std::string keeper;
     const int spawnError = stoppedFirst ? ECANCELED
-                           : piped      ? SpawnKept(args, options.ownProcessGroup, streams, pid, noteRunning)
+                           : piped      ? SpawnKept(args, options.ownProcessGroup, streams, options.environment, pid, child, report, noteRunning, how,
+                                                          keeper)
                                         : EMFILE;
     CloseFd(streams.outputWrite);
     CloseFd(streams.errorWrite);
@@ -540,6 +439,21 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
         }
         for (Capture& capture : captures) CloseFd(capture.fd);
         result.stopped = stoppedFirst;
+        result.lost = !stoppedFirst && how == KeeperStart_Lost;
+        if (result.lost) {
+            SetFormatted(message, messageSize, "The program %s was lost: the keeper that ran it was ended before it.",
+                         QuotedForSentence(program).c_str());
+            return false;
+        }
+        if (!stoppedFirst && how == KeeperStart_NoKeeper && spawnError != EMFILE && spawnError != ENFILE &&
+            spawnError != ENOMEM && spawnError != EAGAIN) {
+            const std::string named = keeper.empty() ? std::string(kKeeperProgramName) : keeper;
+            std::fprintf(stderr, "[ChildProcess] The keeper %s could not be started: %s\n", named.c_str(),
+                         std::strerror(spawnError));
+            SetFormatted(message, messageSize, "The program %s could not be started: its keeper %s is missing beside Tavrin.",
+                         QuotedForSentence(program).c_str(), QuotedForSentence(named.c_str()).c_str());
+            return false;
+        }
         SetFormatted(message, messageSize, stoppedFirst ? "The program %s was stopped." : "The program %s could not be started.",
                      QuotedForSentence(program).c_str());
         return false;
@@ -563,7 +477,14 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
         stop->running = 0;
         stop->cutShort = waited != WaitEnd_Ended;
     }
-    Reap(pid, result);
+    ChildProcessResult keeperEnd{};
+    Reap(pid, keeperEnd);
+    // How the child ended is the keeper's word; a keeper that ended without it was killed, its child with it.
+    result.lost = !KeeperSaidEnd(report, result);
+    // The child went with its keeper (its death signal); what it started in its group is ended here. The
+    // group's number is not taken by another while a process of the group is left.
+    if (result.lost && child > 1) ::kill(-child, SIGKILL);
+    CloseFd(report);
     for (Capture& capture : captures) CloseFd(capture.fd);
 
     if (result.timedOut) {
@@ -574,6 +495,11 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
     }
     if (result.stopped) {
         SetFormatted(message, messageSize, "The program %s was stopped.", QuotedForSentence(program).c_str());
+        return false;
+    }
+    if (result.lost) {
+        SetFormatted(message, messageSize, "The program %s was lost: the keeper that ran it was ended before it.",
+                     QuotedForSentence(program).c_str());
         return false;
     }
     const std::string ending = ChildEndSentence(program, result);
@@ -697,9 +623,7 @@ DetachedChildWatchPtr StartDetachedChildBesideFrame(const char* const* args) {
     // What the thread needs, copied here: the caller's strings and this moment's environment.
     std::vector<std::string> words;
     for (const char* const* arg = args; arg != nullptr && *arg != nullptr; ++arg) words.emplace_back(*arg);
-    std::vector<std::string> variables;
-    for (char* entry : ChildEnvironment())
-        if (entry != nullptr) variables.emplace_back(entry);
+    std::vector<std::string> variables = ChildEnvironmentNow();
     const auto start = [words = std::move(words), variables = std::move(variables), shared]() mutable {
         std::vector<const char*> argv;
         for (const std::string& word : words) argv.push_back(word.c_str());

@@ -1,13 +1,16 @@
 // Child processes, the one way this program starts another program.
 //
-// Every child starts from an argument vector (posix_spawnp, or execvpe under its keeper): no shell ever
+// Every child starts from an argument vector (posix_spawnp, or execvp under its keeper): no shell ever
 // sees the arguments, so spaces, quotes and other bytes in a path reach the program as one argument.
 // Every child is reaped, either by the waiting call or (for detached children) by a small waiter thread.
+// No code of this program ever runs in a forked copy of it: every start is a fresh program.
 //
 // A child the program waits for (RunChildProcess: the file chooser, the PDF's browser, the file
 // manager's call) is the program's own work and ends with it, even when the program is killed: it runs
-// under a keeper process of the program's that ends it and everything it started (a helper that left its
-// process group too) when the program is gone. A detached child (StartDetachedChildProcess: xdg-open on a
+// under its keeper (platform/child_keeper.h: the small program tavrin_keeper beside this executable,
+// started with posix_spawn), which ends it and everything it started (a helper that left its process
+// group too) when the program is gone. A keeper killed takes its child with it, and the wait says the
+// child was lost. A detached child (StartDetachedChildProcess: xdg-open on a
 // web page or a report) is handed to the desktop: what it opens is the engineer's and outlives the program.
 //
 // Every child gets this process's environment less the variables whose names start with
@@ -30,6 +33,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace tavrin::platform {
 
@@ -37,6 +41,11 @@ inline constexpr const char kWithheldVariablePrefix[] = "TAVRIN_ASSIST_";
 
 // True when the "NAME=value" entry stays out of every child's environment.
 bool IsWithheldFromChildren(const char* entry);
+
+// This process's environment now, less the withheld variables: what a child started later on another
+// thread gets (ChildProcessOptions::environment), copied on the thread that asks for the child, so that
+// the thread that runs it never reads the environment while the asking side may change it.
+std::vector<std::string> ChildEnvironmentNow();
 
 // Captured output beyond this many bytes per stream is dropped (counted in droppedOutputBytes).
 constexpr size_t kMaxChildOutputBytes = 1u << 20;
@@ -77,6 +86,9 @@ struct ChildProcessOptions {
     bool captureErrors;       // standard error is collected into ChildProcessResult::errorOutput
     bool discardErrors;       // standard error goes to /dev/null (ignored when captureErrors is set)
     ChildStop* stop;          // may be null; another thread's bound or stop (the child ends at once then)
+    // The environment the child gets, copied at the ask (ChildEnvironmentNow) on the thread that asked;
+    // null: this process's of the moment the child starts. Either way less the withheld variables.
+    const std::vector<std::string>* environment;
 };
 
 // How the child ended. Cleared by RunChildProcess before it starts the child.
@@ -84,6 +96,8 @@ struct ChildProcessResult {
     bool started;               // posix_spawnp succeeded
     bool timedOut;              // the time-out ran out and the child (or its group) was ended
     bool stopped;               // another thread ended it (or kept it from starting), or its bound came first
+    bool lost;                  // its keeper was killed before it could say how the child ended: the child
+                                // was ended with it (RunChildProcess only)
     bool exited;                // the child called exit(): exitCode holds its status
     int32_t exitCode;           // 0 to 255 when exited
     int32_t signalNumber;       // the signal that ended the child, else 0
@@ -94,9 +108,10 @@ struct ChildProcessResult {
 
 // Runs args[0] (looked up on PATH) with the null-terminated argument vector `args` under its keeper and
 // waits for it; when it ends, what it started and left running is ended too. Returns true only when the child exited with status 0. On false, `message` holds one English
-// sentence ("The program %s could not be started.", "... did not finish within %d seconds and was
-// stopped.", "... was stopped.", "... ended with exit status %d.", "... was ended
-// by signal %d."); `result` tells the
+// sentence ("The program %s could not be started.", "... could not be started: its keeper %s is
+// missing beside Tavrin.", "... did not finish within %d seconds and was stopped.", "... was stopped.",
+// "... was lost: the keeper that ran it was ended before it.", "... ended with exit status %d.", "... was
+// ended by signal %d."); `result` tells the
 // details either way, so callers may word their own message. Blocks the calling thread.
 bool RunChildProcess(const char* const* args, const ChildProcessOptions& options, ChildProcessResult& result,
                      char* message, size_t messageSize);

@@ -30,8 +30,11 @@ bool AskFileChooser(FileChooser& chooser, const FileDialogRequest& request, int3
     chooser.purpose = purpose;
     chooser.title = request.title;
     chooser.save = request.save;
-    chooser.job = StartReadBesideFrame<FileChooserAnswer>(request.title, [request, stop = chooser.stop, stage = chooser.stage](const std::string&) {
-        return RunFileChooser(request, stop.get(), stage.get());
+    // The chooser's environment is this moment's, copied here: its thread, let go at an end, never reads it.
+    FileDialogRequest asked = request;
+    if (!asked.environment) asked.environment = std::make_shared<const std::vector<std::string>>(ChildEnvironmentNow());
+    chooser.job = StartReadBesideFrame<FileChooserAnswer>(request.title, [asked, stop = chooser.stop, stage = chooser.stage](const std::string&) {
+        return RunFileChooser(asked, stop.get(), stage.get());
     });
     return true;
 }

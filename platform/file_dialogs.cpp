@@ -72,8 +72,10 @@ void AddOwnerArguments(const FileDialogRequest& request, std::vector<std::string
 }
 
 // Runs zenity with `args`; true when it exited with 0, its standard output then in `output`. Ending it
-// through `stop` ends whatever it started too, as its process group.
-bool RunZenity(const std::vector<std::string>& args, ChildStop* stop, std::string& output) {
+// through `stop` ends whatever it started too, as its process group. `lost`: it ended with its keeper,
+// killed, without an answer.
+bool RunZenity(const std::vector<std::string>& args, const FileDialogRequest& request, ChildStop* stop,
+               std::string& output, bool& lost) {
     std::vector<const char*> argv;
     for (const std::string& arg : args) argv.push_back(arg.c_str());
     argv.push_back(nullptr);
@@ -82,15 +84,19 @@ bool RunZenity(const std::vector<std::string>& args, ChildStop* stop, std::strin
     options.captureOutput = true;
     options.discardErrors = true;  // GTK's warnings are not ours to show
     options.stop = stop;
+    options.environment = request.environment.get();
     ChildProcessResult result;
     char message[256];
-    if (!RunChildProcess(argv.data(), options, result, message, sizeof message)) return false;
+    const bool ok = RunChildProcess(argv.data(), options, result, message, sizeof message);
+    lost = result.lost && !result.stopped && !result.timedOut;
+    if (!ok) return false;
     output = result.output;
     return true;
 }
 
 // `unknown`: the disk did not answer whether the name is taken.
-bool ConfirmReplace(const FileDialogRequest& request, const std::string& path, bool unknown, ChildStop* stop) {
+bool ConfirmReplace(const FileDialogRequest& request, const std::string& path, bool unknown, ChildStop* stop,
+                    bool& lost) {
     std::vector<std::string> args = {"zenity", "--question", "--no-markup"};
     if (!request.title.empty()) args.push_back("--title=" + request.title);
     args.push_back("--text=" + fs::path(path).filename().string() +
@@ -98,7 +104,7 @@ bool ConfirmReplace(const FileDialogRequest& request, const std::string& path, b
                             : " already exists.\nDo you want to replace it?"));
     AddOwnerArguments(request, args);
     std::string ignored;
-    return RunZenity(args, stop, ignored);
+    return RunZenity(args, request, stop, ignored, lost);
 }
 
 // Cuts UTF-8 text to at most `units` UTF-16 units without splitting a character.
@@ -113,6 +119,13 @@ std::string CutToWideUnits(const char* text, size_t units) {
 }
 
 bool Ended(ChildStop* stop) { return stop != nullptr && ChildStopped(*stop); }
+
+// The chooser's keeper was killed, and the chooser with it: no answer came, and none was the engineer's.
+FileChooserAnswer ChooserLost() {
+    FileChooserAnswer answer;
+    answer.dropped = "The file chooser was lost: it was ended before it answered, so no file was chosen.";
+    return answer;
+}
 
 void Publish(std::atomic<int32_t>* stage, FileChooserStage now) {
     if (stage != nullptr) stage->store(now, std::memory_order_release);
@@ -196,7 +209,9 @@ FileChooserAnswer RunFileChooser(const FileDialogRequest& request, ChildStop* st
     for (int round = 0; round < kMaxSaveRounds && !Ended(stop); ++round) {
         std::string chosen;
         Publish(stage, FileChooserStage_Window);
-        if (!RunZenity(ZenityFileSelectionArguments(current), stop, chosen)) return answer;  // cancelled or failed
+        bool lost = false;
+        if (!RunZenity(ZenityFileSelectionArguments(current), current, stop, chosen, lost))
+            return lost ? ChooserLost() : answer;  // cancelled or failed
         if (!chosen.empty() && chosen.back() == '\n') chosen.pop_back();
         if (chosen.empty() || Ended(stop)) return answer;
         Publish(stage, FileChooserStage_Looking);
@@ -216,7 +231,8 @@ FileChooserAnswer RunFileChooser(const FileDialogRequest& request, ChildStop* st
             // A name the disk could not be asked about may be a file: it is not written over unasked.
             if (fs::exists(chosen, error) || error) {
                 Publish(stage, FileChooserStage_Window);
-                if (!ConfirmReplace(request, chosen, bool(error), stop)) {
+                if (!ConfirmReplace(request, chosen, bool(error), stop, lost)) {
+                    if (lost) return ChooserLost();
                     current.initialFolder = fs::path(chosen).parent_path().string();
                     current.defaultFileName = fs::path(chosen).filename().string();
                     continue;

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ struct FileDialogRequest {
     std::string documentsFolder;
     std::string defaultFileName;          // save: already cut to kMaxDialogFileNameUnits
     uint64_t parentWindow;                // X11 window id of the owner; 0 for none
+    // The chooser's environment, copied at the ask on the asking thread (AskFileChooser); null: the
+    // process's as the chooser starts.
+    std::shared_ptr<const std::vector<std::string>> environment;
 };
 
 // The open chooser over `window` (may be null): its filters, starting in `initialFolder` (may be null).
@@ -85,7 +89,8 @@ struct FileChooserAnswer {
     // file ("It is a device, not a file."), said by the screen in its own words for a file not opened.
     std::string notOpened;
     // Not chosen: the chooser was closed for the engineer, and this sentence says why (its answer would
-    // have gone to something no longer there). Empty for the engineer's own cancel.
+    // have gone to something no longer there), or it was lost (its keeper was killed, and it with it).
+    // Empty for the engineer's own cancel.
     std::string dropped;
 };
 

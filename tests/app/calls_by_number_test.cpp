@@ -59,4 +59,19 @@ TEST(CallsByNumber, TheProgramCallsNoSyscall) {
                                      "the numbers that take a path";
 }
 
+// No code of the program runs in a copy of itself: a copy of a threaded process may find a lock held for
+// good by a thread that is not in it. Every child starts fresh (posix_spawn), its keeper too
+// (platform/child_keeper.h); the program and everything linked into it ask for no other start of a copy.
+// (fork itself is asked for by Dear ImGui's own opener of links, which the program unsets at its start:
+// app/run_application.cpp.)
+TEST(CallsByNumber, TheProgramForksNoCopyOfItself) {
+    const std::string program = std::string(TAVRIN_BINARY_DIR) + "/bin/tavrin";
+    std::vector<std::string> undefined;
+    std::string problem;
+    ASSERT_TRUE(UndefinedDynamicSymbols(program, undefined, problem)) << problem;
+    ASSERT_NE(std::find(undefined.begin(), undefined.end(), "posix_spawn"), undefined.end()) << "the reading is unsound";
+    for (const char* name : {"vfork", "_Fork", "clone", "clone3", "daemon", "system", "popen"})
+        EXPECT_EQ(std::find(undefined.begin(), undefined.end(), name), undefined.end()) << "the program calls " << name;
+}
+
 }  // namespace

@@ -5,9 +5,12 @@
 // would still answer is applied nowhere, the file asked for is untouched, and one sentence says why.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -244,4 +247,55 @@ TEST(ChooserAnswerOwner, TheWorkspacesExportChooserClosesWhenTheMissionIsRestart
         EXPECT_EQ(std::string(mission->ui->statusText), sentence);
         std::printf("[ChooserAnswerOwner] %s: \"%s\"\n", row.name, mission->ui->exportOutcome);
     }
+}
+
+// The export chooser's keeper killed while it is up, a flight recording (the engineer's kill of it, the
+// system's memory killer): the chooser goes with it, and the workspace says the chooser was lost, neither
+// "Cancelled" nor ready for the next action. Bounded: a broken road fails in seconds.
+TEST(ChooserAnswerOwner, TheWorkspacesChooserWhoseKeeperIsKilledIsSaidLost) {
+    app::testing::OwnHome home("tavrin_chooser_owner_lost");
+    platform::testing::StandInChooser chooser("tavrin_chooser_owner_lost_chooser");
+    const fs::path asked = home.Path() / "telemetry.csv";
+    auto mission = app::StartMission("earth-orbit-epoch");
+    workspace::StartRecording(*mission->recording, 0.0);
+    app::SetMissionPaused(*mission, false);
+    mission->ticks.timeWarp = 60.0;
+    for (int i = 0; i < 10; ++i) app::AdvanceMissionFrame(*mission, app::testing::kNoKeys, 1.0 / 60.0 + 1e-9);
+    app::MissionHost host{};
+    host.mission = mission.get();
+    workspace::ActionHostCallbacks callbacks = app::MakeHostCallbacks(host);
+    callbacks.exportDone = nullptr;  // no file opener in a test
+    callbacks.showWritten = nullptr;
+    bool leave = false, quit = false;
+    workspace::ActionTargets targets = app::MakeActionTargets(*mission, nullptr, &leave, &quit);
+    app::RefreshActionTargets(targets, *mission);
+
+    chooser.Choose(asked, true);
+    {
+        const platform::OwnCodeOnWindowThread mark;
+        ASSERT_TRUE(app::AskExportChooser(host.chooser, nullptr, "Earth Orbit",
+                                          static_cast<uint32_t>(workspace::ExportFile_TelemetryCsv)));
+    }
+    ASSERT_TRUE(chooser.WaitUntilUp());
+    pid_t keeper = 0;
+    platform::testing::WaitUntil([&] {
+        std::lock_guard<std::mutex> hold(host.chooser.stop->lock);
+        keeper = host.chooser.stop->running;
+        return keeper != 0;
+    }, platform::testing::kStepSeconds);
+    ASSERT_GT(keeper, 1) << "no keeper runs the chooser";
+    ::kill(keeper, SIGKILL);
+    // Frames go on meanwhile; the answer lands on one of them.
+    ASSERT_TRUE(platform::testing::WaitUntil([&] {
+        app::AdvanceMissionFrame(*mission, app::testing::kNoKeys, 1.0 / 60.0 + 1e-9);
+        return app::TakeChosenFile(host, targets, callbacks);
+    }, platform::testing::kStepSeconds)) << "the chooser's answer never came";
+    EXPECT_TRUE(chooser.WaitUntilGone(platform::testing::kStepSeconds)) << "the chooser or its helper outlived its keeper";
+    workspace::LandExport(targets, callbacks);
+    EXPECT_FALSE(platform::ExportOnItsWay(mission->exporter));
+    EXPECT_FALSE(fs::exists(asked));
+    const std::string sentence = "The file chooser was lost: it was ended before it answered, so no file was chosen.";
+    EXPECT_EQ(std::string(mission->ui->exportOutcome), sentence);
+    EXPECT_EQ(std::string(mission->ui->statusText), sentence);
+    std::printf("[ChooserAnswerOwner] the keeper killed: \"%s\"\n", mission->ui->statusText);
 }

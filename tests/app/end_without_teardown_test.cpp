@@ -394,7 +394,8 @@ TEST(EndWithoutTeardown, AKilledProgramsChooserAndBrowserEndWithItTheDesktopsPag
             if (!kLeft[i].stays && pids[i] > 0 && platform::testing::ProcessRuns(pids[i])) return true;
         return false;
     };
-    WaitUntil([&] { return !anyOfOursRuns(); }, kHangSeconds);
+    // Each ends at once with the program (its keeper's death signal): a broken step fails here in seconds.
+    WaitUntil([&] { return !anyOfOursRuns(); }, platform::testing::kStepSeconds);
     for (size_t i = 0; i < pids.size(); ++i) {
         ASSERT_GT(pids[i], 0) << kLeft[i].name;
         const bool runs = platform::testing::ProcessRuns(pids[i]);

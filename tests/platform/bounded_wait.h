@@ -17,6 +17,11 @@ namespace tavrin::platform::testing {
 // holds): minutes, far past what any loaded machine takes, so only a hang ever meets it.
 constexpr double kHangSeconds = 300.0;
 
+// How long a test waits for what follows at once from a step already taken (a child ended by its keeper, a
+// keeper gone with its program, a child's end after its time-out and grace): far past what a loaded machine
+// takes, yet short, so that a broken step fails its test within seconds rather than stalling the run.
+constexpr double kStepSeconds = 30.0;
+
 // The running test's own bound on the steady clock (its count since the clock's epoch), 0 while the
 // test set none. Any thread's wait reads it: a table whose rows each wait for a moment that never
 // comes fails once, when the test's bound passes, not after a fresh bound in each row.

@@ -14,6 +14,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "tests/platform/bounded_child.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/detached_watch.h"
 #include "tests/platform/scoped_environment.h"
@@ -24,6 +25,8 @@ namespace fs = std::filesystem;
 using namespace tavrin::platform;
 using tavrin::platform::testing::AwaitDetachedEnd;
 using tavrin::platform::testing::kHangSeconds;
+using tavrin::platform::testing::kStepSeconds;
+using tavrin::platform::testing::RunChildWithin;
 using tavrin::platform::testing::WaitUntil;
 using tavrin::platform::testing::ScopedEnvironment;
 
@@ -71,7 +74,10 @@ TEST(ChildProcess, HowChildrenEnd) {
         options.timeoutSeconds = c.timeoutSeconds;
         ChildProcessResult result;
         char message[256] = "stale";
-        EXPECT_EQ(RunChildProcess(c.args.data(), options, result, message, sizeof message), c.ok) << c.name;
+        bool ok = !c.ok;
+        // A keeper that never reaps its child fails the row in seconds, never hangs it.
+        ASSERT_TRUE(RunChildWithin(c.args.data(), options, result, message, sizeof message, kStepSeconds, &ok)) << c.name;
+        EXPECT_EQ(ok, c.ok) << c.name;
         EXPECT_EQ(result.started, c.started) << c.name;
         EXPECT_EQ(result.exited, c.exited) << c.name;
         EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
@@ -142,13 +148,16 @@ TEST(ChildProcess, TimeOutEndsTheWholeProcessGroup) {
         options.ownProcessGroup = true;
         options.captureOutput = true;
         char message[256];
-        EXPECT_FALSE(RunChildProcess(args, options, result, message, sizeof message));
+        bool ok = true;
+        ASSERT_TRUE(RunChildWithin(args, options, result, message, sizeof message, seconds + kStepSeconds, &ok))
+            << "the child and its group outlived the time-out";
+        EXPECT_FALSE(ok);
         EXPECT_TRUE(result.timedOut);
         helper = std::atol(result.output.c_str());
     }
     ASSERT_GT(helper, 1) << result.output;
     // Gone, or a zombie waiting for the init process to reap it: either way no longer running.
-    WaitUntil([&] { return ProcessState(helper) == 0 || ProcessState(helper) == 'Z'; }, kHangSeconds);
+    WaitUntil([&] { return ProcessState(helper) == 0 || ProcessState(helper) == 'Z'; }, kStepSeconds);
     const char state = ProcessState(helper);
     EXPECT_TRUE(state == 0 || state == 'Z') << "helper state " << state;
 }
@@ -166,6 +175,39 @@ TEST(ChildProcess, DetachedChildRunsWithItsArguments) {
     EXPECT_FALSE(StartDetachedChildProcess(missing, message, sizeof message));
     EXPECT_STREQ(message, "The program \"tavrin-no-such-program\" could not be started.");
     fs::remove(marker);
+}
+
+// What is handed to the desktop (a Help page, a report, a folder) is the engineer's: it leads a process group
+// of its own, so a Ctrl+C in the terminal that started Tavrin, or that terminal closing, never reaches it.
+// Either road of a detached start; the child says its own process and group.
+TEST(ChildProcess, ADetachedChildLeadsAProcessGroupOfItsOwn) {
+    tavrin::platform::testing::ScratchFolder folder("tavrin_detached_group");
+    const struct { const char* name; bool besideFrame; } kRows[] = {
+        {"started on the caller's thread", false},
+        {"started beside the frame", true},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        const fs::path said = folder.Path() / (std::string(row.besideFrame ? "beside" : "caller") + ".txt");
+        const std::string script = "echo $$ $(cut -d' ' -f5 /proc/$$/stat) > \"$0.new\" && mv \"$0.new\" \"$0\"";
+        const char* args[] = {"sh", "-c", script.c_str(), said.c_str(), nullptr};
+        DetachedChildWatchPtr watch;
+        if (row.besideFrame) {
+            watch = StartDetachedChildBesideFrame(args);
+        } else {
+            char message[256];
+            ASSERT_TRUE(StartDetachedChildProcess(args, message, sizeof message, watch)) << message;
+        }
+        ChildProcessResult result{};
+        ASSERT_TRUE(AwaitDetachedEnd(watch, result));
+        ASSERT_TRUE(result.started);
+        long pid = 0;
+        long group = 0;
+        std::ifstream(said) >> pid >> group;
+        ASSERT_GT(pid, 1) << "the child never said its process";
+        EXPECT_EQ(group, pid) << "it does not lead a group of its own";
+        EXPECT_NE(group, static_cast<long>(::getpgid(0))) << "it is in Tavrin's process group";
+    }
 }
 
 // A detached child is watched without being waited for: asking how it ended never blocks, says
@@ -291,20 +333,20 @@ TEST(ChildProcess, AnotherThreadStopsOrBoundsAChild) {
         options.stop = &stop;
         ChildProcessResult result;
         char message[256] = "";
-        bool returned = false;
         const auto began = std::chrono::steady_clock::now();
-        std::thread runner([&] {
-            RunChildProcess(args, options, result, message, sizeof message);
-            returned = true;
-        });
-        if (!row.stopFirst && !row.bound) {
-            ASSERT_TRUE(WaitUntil([&] { return fs::exists(helperFile) && fs::file_size(helperFile) > 0; }, kHangSeconds));
+        bool helperSaid = true;
+        std::thread stopper([&] {
+            if (row.stopFirst || row.bound) return;
+            helperSaid = WaitUntil([&] { return fs::exists(helperFile) && fs::file_size(helperFile) > 0; }, kStepSeconds);
             // The child runs, but its waiting thread may not have noted it yet (a loaded machine): the stop
             // ends it either way, at once or as it is noted.
             StopChild(stop);
-        }
-        runner.join();
+        });
+        // A keeper that does not end its child at the word fails the row in seconds, never hangs it.
+        const bool returned = RunChildWithin(args, options, result, message, sizeof message, 2 * kStepSeconds);
+        stopper.join();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        EXPECT_TRUE(helperSaid) << "the helper never said its process";
         EXPECT_TRUE(returned);
         EXPECT_EQ(result.started, !row.stopFirst) << "a child asked for after the stop is never started";
         EXPECT_TRUE(result.stopped);
@@ -318,7 +360,7 @@ TEST(ChildProcess, AnotherThreadStopsOrBoundsAChild) {
         std::ifstream(helperFile) >> helper;
         if (helper > 0) {
             EXPECT_TRUE(WaitUntil([&] { const char state = ProcessState(helper); return state == 0 || state == 'Z'; },
-                                  kHangSeconds))
+                                  kStepSeconds))
                 << "the helper in its group outlived it";
         }
     }
@@ -355,20 +397,23 @@ TEST(ChildProcess, AHelperThatLeftTheGroupEndsWithTheChild) {
         ChildProcessResult result;
         char message[256] = "";
         bool ok = false;
-        std::thread runner([&] { ok = RunChildProcess(args, options, result, message, sizeof message); });
-        if (row.stop) {
-            EXPECT_TRUE(WaitUntil([&] { return fs::exists(helperFile); }, kHangSeconds));
-            StopChild(stop);
-        }
-        runner.join();
+        std::thread stopper([&] {
+            if (row.stop && WaitUntil([&] { return fs::exists(helperFile); }, kStepSeconds)) StopChild(stop);
+        });
+        // A keeper that never ends the helper it took in fails the row in seconds, never hangs it.
+        const bool returned = RunChildWithin(args, options, result, message, sizeof message,
+                                             row.timeoutSeconds + kStepSeconds, &ok);
+        stopper.join();
+        EXPECT_TRUE(returned) << "the child or its helper held the wait";
         EXPECT_EQ(ok, row.ok) << message;
         long helper = 0;
         std::ifstream(helperFile) >> helper;
         ASSERT_GT(helper, 0) << "the helper never said its process";
-        const bool gone =
-            WaitUntil([&] { const char state = ProcessState(helper); return state == 0 || state == 'Z'; }, kHangSeconds);
+        const bool gone = WaitUntil([&] { const char state = ProcessState(helper); return state == 0 || state == 'Z'; },
+                                    returned ? kStepSeconds : 0.0);
         if (!gone) ::kill(static_cast<pid_t>(helper), SIGKILL);
         EXPECT_TRUE(gone) << "the helper outside the child's group outlived it";
+        if (!returned) return;  // a keeper that holds the wait would hold each row after as long
     }
     fs::remove_all(folder);
 }

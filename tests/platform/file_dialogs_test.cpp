@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <fstream>
+#include <mutex>
 
 #include "platform/file_chooser.h"
 #include "tests/platform/fifo_reader_watch.h"
@@ -352,4 +354,39 @@ TEST(FileChooser, CancelledAnswersOnceNotChosenWithWhy) {
     EXPECT_TRUE(answer.chosen);
     EXPECT_TRUE(answer.dropped.empty());
     EXPECT_EQ(purpose, 7);
+}
+
+// The chooser's keeper killed while the chooser is up (the engineer's kill of it, the system's memory
+// killer): the chooser and its helper go with it, and the answer says the chooser was lost, never a cancel
+// of the engineer's, so the screen that waited says so. Bounded: a broken road fails in seconds.
+TEST(FileChooser, AChooserWhoseKeeperIsKilledAnswersThatItWasLost) {
+    ChooserFixture f;
+    const fs::path chosen = f.folder / "orbit.json";
+    std::ofstream(chosen) << "{}";
+    const FileDialogRequest request =
+        OpenFileRequest(nullptr, "Open Scenario", "Scenario Files (*.json)", "*.json", f.folder.string().c_str());
+    FileChooser chooser;
+    f.chooser.Choose(chosen, true);
+    ASSERT_TRUE(AskFileChooser(chooser, request, 4));
+    ASSERT_TRUE(f.chooser.WaitUntilUp());
+    // The chooser may be up before its thread has noted the keeper (a loaded machine).
+    pid_t keeper = 0;
+    tavrin::platform::testing::WaitUntil([&] {
+        std::lock_guard<std::mutex> hold(chooser.stop->lock);
+        keeper = chooser.stop->running;
+        return keeper != 0;
+    }, tavrin::platform::testing::kStepSeconds);
+    ASSERT_GT(keeper, 1) << "no keeper runs the chooser";  // the chooser's end ends it
+    ::kill(keeper, SIGKILL);
+    FileChooserAnswer answer;
+    answer.chosen = true;
+    int32_t purpose = 0;
+    ASSERT_TRUE(tavrin::platform::testing::WaitUntil([&] { return TakeFileChooserAnswer(chooser, answer, purpose); },
+                                                      tavrin::platform::testing::kStepSeconds))
+        << "the chooser's thread outlived its keeper";
+    EXPECT_FALSE(answer.chosen);
+    EXPECT_EQ(answer.dropped, "The file chooser was lost: it was ended before it answered, so no file was chosen.");
+    EXPECT_EQ(purpose, 4);
+    EXPECT_TRUE(f.chooser.WaitUntilGone(tavrin::platform::testing::kStepSeconds))
+        << "the chooser or its helper outlived its keeper";
 }

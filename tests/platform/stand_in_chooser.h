@@ -70,12 +70,12 @@ public:
     }
     // Until the start last held up and the helper it started are both gone, however they ended (the
     // program ended its chooser, or it answered).
-    bool WaitUntilGone() const {
+    bool WaitUntilGone(double seconds = kHangSeconds) const {
         pid_t started = 0, helper = 0;
         std::ifstream(folder_.Path() / "up") >> started >> helper;
         if (started <= 0) return !std::filesystem::exists(folder_.Path() / "up");
         // Gone, or dead and not yet reaped by whoever took it in (a zombie): it runs no more.
-        if (!WaitUntil([&] { return !ProcessRuns(started) && !ProcessRuns(helper); }, kHangSeconds)) return false;
+        if (!WaitUntil([&] { return !ProcessRuns(started) && !ProcessRuns(helper); }, seconds)) return false;
         std::error_code ignored;
         std::filesystem::remove(folder_.Path() / "up", ignored);  // an ended start leaves it behind
         return true;

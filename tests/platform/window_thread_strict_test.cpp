@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -14,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -77,6 +80,32 @@ void SpawnTrue(bool searched) {
     const int failed = searched ? ::posix_spawnp(&child, "true", nullptr, nullptr, argv, environ)
                                 : ::posix_spawn(&child, "/bin/true", nullptr, nullptr, argv, environ);
     if (failed == 0) AwaitChild(child);
+}
+
+// A copy of the program started under the C library's fork (by _Fork, clone or a call by number) ends at
+// once by the kernel's own call: nothing of the copied process (a sanitizer's exit, the test's) runs in it.
+[[noreturn]] void EndCopy() {
+    ::syscall(SYS_exit_group, 0);
+    __builtin_unreachable();
+}
+
+int CopyEnds(void*) {
+    EndCopy();
+}
+
+// clone's copy runs CopyEnds on a stack of its own (a copy of this one: the memory is not shared).
+pid_t CloneCopy() {
+    alignas(16) static char stack[64 * 1024];
+    return ::clone(CopyEnds, stack + sizeof stack, SIGCHLD, nullptr);
+}
+
+// clone3's arguments as the kernel reads them (its first version): a copy that signals its end.
+pid_t Clone3Copy() {
+    struct { uint64_t flags, pidfd, childTid, parentTid, exitSignal, stack, stackSize, tls; } arguments{};
+    arguments.exitSignal = SIGCHLD;
+    const long child = ::syscall(SYS_clone3, &arguments, sizeof arguments);
+    if (child == 0) EndCopy();
+    return static_cast<pid_t>(child);
 }
 
 char* const* PlantedArguments() {
@@ -196,6 +225,22 @@ const StrictCase kCases[] = {
      "started \"a copy of the program\"", "(fork)"},
     {"vfork", [] { const pid_t child = ::vfork(); if (child == 0) ::_exit(0); AwaitChild(child); },
      "started \"a copy of the program\"", "(vfork)"},
+    {"_Fork", [] { const pid_t child = ::_Fork(); if (child == 0) EndCopy(); AwaitChild(child); },
+     "started \"a copy of the program\"", "(_Fork)"},
+    {"clone", [] { AwaitChild(CloneCopy()); }, "started \"a copy of the program\"", "(clone)"},
+    {"clone by number",
+     [] {
+         const long child = ::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0);
+         if (child == 0) EndCopy();
+         AwaitChild(static_cast<pid_t>(child));
+     },
+     "started \"a copy of the program\"", "(syscall(SYS_clone))"},
+    {"clone3 by number", [] { AwaitChild(Clone3Copy()); }, "started \"a copy of the program\"", "(syscall(SYS_clone3))"},
+    {"execve by number", [] { (void)::syscall(SYS_execve, kPlantedPath, PlantedArguments(), environ); },
+     "started \"/nonexistent/tavrin-planted-start\"", "(syscall(SYS_execve))"},
+    {"execveat by number",
+     [] { (void)::syscall(SYS_execveat, AT_FDCWD, kPlantedPath, PlantedArguments(), environ, 0); },
+     "started \"/nonexistent/tavrin-planted-start\"", "(syscall(SYS_execveat))"},
     {"execv", [] { (void)::execv(kPlantedPath, PlantedArguments()); }, "started \"/nonexistent/tavrin-planted-start\"",
      "(execv)"},
     {"execve", [] { (void)::execve(kPlantedPath, PlantedArguments(), environ); },

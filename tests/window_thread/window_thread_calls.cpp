@@ -40,6 +40,19 @@ Function Next(const char* name) {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
+// The next definition of a name, found at its first call by whichever thread comes first (each finds the
+// same) and kept in a constant-initialized atomic, never a guarded static: a call never waits on another
+// thread's lookup, even in a fresh process whose threads all make their first calls at once.
+template <typename Function>
+Function NextOnce(std::atomic<Function>& found, const char* name) {
+    Function next = found.load(std::memory_order_acquire);
+    if (next == nullptr) {
+        next = Next<Function>(name);
+        found.store(next, std::memory_order_release);
+    }
+    return next;
+}
+
 int ModeArgument(int flags, va_list arguments) {
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, int) : 0;
 }
@@ -62,6 +75,8 @@ struct NextStarts {
     int (*posixSpawnp)(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*, char* const*,
                        char* const*) = Next<decltype(posixSpawnp)>("posix_spawnp");
     pid_t (*fork)() = Next<decltype(fork)>("fork");
+    pid_t (*plainFork)() = Next<decltype(plainFork)>("_Fork");
+    int (*clone)(int (*)(void*), void*, int, void*, ...) = Next<decltype(clone)>("clone");
     int (*execve)(const char*, char* const*, char* const*) = Next<decltype(execve)>("execve");
     int (*execvpe)(const char*, char* const*, char* const*) = Next<decltype(execvpe)>("execvpe");
     int (*fexecve)(int, char* const*, char* const*) = Next<decltype(fexecve)>("fexecve");
@@ -90,7 +105,10 @@ void ListArguments(const char* first, va_list arguments, ListedArguments& listed
 
 }  // namespace
 
-#define TAVRIN_NEXT(name, type) static const auto next = Next<type>(#name)
+// The next definition of `name` for the function that names it (NextOnce).
+#define TAVRIN_NEXT(name, type)                           \
+    static std::atomic<type> found_##name{nullptr}; \
+    const auto next = NextOnce(found_##name, #name)
 
 extern "C" {
 
@@ -504,6 +522,22 @@ pid_t vfork() {
     CheckProcessStart("vfork", "a copy of the program");
     return g_nextStarts.fork();
 }
+pid_t _Fork() {
+    CheckProcessStart("_Fork", "a copy of the program");
+    return g_nextStarts.plainFork();
+}
+// The new process (or thread) runs `function` on `stack`; the words after `argument` are taken as the C
+// library's clone takes them (parent's and child's thread id, thread-local storage).
+int clone(int (*function)(void*), void* stack, int flags, void* argument, ...) {
+    va_list arguments;
+    va_start(arguments, argument);
+    pid_t* parentId = va_arg(arguments, pid_t*);
+    void* storage = va_arg(arguments, void*);
+    pid_t* childId = va_arg(arguments, pid_t*);
+    va_end(arguments);
+    CheckProcessStart("clone", "a copy of the program");
+    return g_nextStarts.clone(function, stack, flags, argument, parentId, storage, childId);
+}
 int execve(const char* path, char* const argv[], char* const envp[]) {
     CheckProcessStart("execve", path);
     return g_nextStarts.execve(path, argv, envp);
@@ -621,6 +655,19 @@ __attribute__((no_sanitize("address"))) long syscall(long number, ...) {
                 return -1;
             }
             CheckPathCall(number == SYS_statx ? "syscall(SYS_statx)" : "syscall(SYS_newfstatat)", dirFd, path);
+            return call();
+        // A process started by number: a copy of the program, or a program in its place.
+        case SYS_clone:
+            CheckProcessStart("syscall(SYS_clone)", "a copy of the program");
+            return call();
+        case SYS_clone3:
+            CheckProcessStart("syscall(SYS_clone3)", "a copy of the program");
+            return call();
+        case SYS_execve:
+            CheckProcessStart("syscall(SYS_execve)", reinterpret_cast<const char*>(word[0]));
+            return call();
+        case SYS_execveat:
+            CheckProcessStart("syscall(SYS_execveat)", path);
             return call();
         default:
             return call();
