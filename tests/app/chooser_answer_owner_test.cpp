@@ -321,6 +321,8 @@ TEST(ChooserAnswerOwner, TheFilesAskedEndWithTheFlightThatAskedForThem) {
         platform::WaitForExport(mission->exporter);
         for (int i = 0; i < 5; ++i) frame();
 
+        EXPECT_FALSE(platform::FileChooserUp(host.chooser)) << "a chooser was asked for the flight after the restart";
+        EXPECT_TRUE(mission->fileAsks.waiting.empty());
         EXPECT_EQ(chooser.Starts(), 1) << "a file was asked for the flight after the restart";
         EXPECT_FALSE(fs::exists(ephemeris)) << "Ephemeris was written for the flight after the restart";
         const workspace::ExportFate& first = mission->ui->exportFates[workspace::ExportFile_TelemetryCsv];
