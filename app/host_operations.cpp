@@ -173,7 +173,7 @@ bool ShowWrittenFile(uint32_t kind, const char* path, std::string& message) {
     if (kind == ui::ExportKind_HtmlReport || kind == ui::ExportKind_PdfReport) {
         char reason[256] = "";
         if (platform::OpenWithShell(path, reason, sizeof reason)) return true;
-        message = std::string("It could not be opened: ") + reason;
+        message = std::string("It could not be opened: ") + engine::core::SentenceAfterColon(reason);
         return false;
     }
     if (platform::RevealInExplorer(path)) return true;

@@ -11,6 +11,7 @@
 //   FileDialogRequest, OpenFileRequest, SaveFileRequest what a chooser is asked
 //   ZenityFileSelectionArguments                       the chooser's command line
 //   FileChooserAnswer, RunFileChooser                  one chooser run to its answer, beside the frame
+//   ChooserFailedSentence                              a chooser that failed, as its answer says it
 #pragma once
 #include <atomic>
 #include <cstddef>

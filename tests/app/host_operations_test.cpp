@@ -229,7 +229,7 @@ TEST(HostOperations, AWrittenFileTheDesktopCannotTakeIsSaid) {
     struct Case { const char* name; uint32_t kind; const char* file; const char* message; };
     const Case kCases[] = {
         {"report", tavrin::ui::ExportKind_HtmlReport, "report.html",
-         "It could not be opened: The program \"xdg-open\" could not be started."},
+         "It could not be opened: the program \"xdg-open\" could not be started."},
         {"picture", tavrin::ui::ExportKind_Picture, "workspace.png",
          "It could not be shown in its folder: neither the file manager nor xdg-open could be started."},
     };

@@ -85,7 +85,7 @@ ActionHostCallbacks MakeCallbacks(FakeHost& host) {
     };
     c.takePicture = [](void* u, const char* path) { Host(u).calls.push_back(std::string("picture ") + path); };
     c.showWritten = [](int32_t, const char*, char* error, size_t size) {
-        if (!g_desktopTakes) std::snprintf(error, size, "%s", "It could not be opened: The program \"xdg-open\" could not be started.");
+        if (!g_desktopTakes) std::snprintf(error, size, "%s", "It could not be opened: the program \"xdg-open\" could not be started.");
         return g_desktopTakes.load();
     };
     c.exportDone = [](void* u, int32_t kind, const char*, char*, size_t) {
@@ -449,7 +449,7 @@ TEST_F(ExportFolder, TelemetryAndReports) {
     f.Run({MakeActionRequest(ActionId_ExportMissionReport)});
     g_desktopTakes = true;
     EXPECT_EQ(f.ui.statusKind, StatusKind_Failure);
-    EXPECT_STREQ(f.ui.statusText, "Wrote \"report.html\". It could not be opened: The program \"xdg-open\" could not be started.");
+    EXPECT_STREQ(f.ui.statusText, "Wrote \"report.html\". It could not be opened: the program \"xdg-open\" could not be started.");
 
     // Without the print callback the PDF fails with its sentence.
     f.host.calls.clear();
