@@ -97,25 +97,6 @@ std::string RunsHeldNotWritten(const MissionRuntime& mission, const files::RunsW
            " not written, since the write before " + (one ? "it" : "them") + " had not finished.";
 }
 
-// The files the exports asked that the end leaves unwritten beside the one on its way: the one being chosen
-// and those still waiting their turn, each by its chooser's title.
-std::string FilesAskedNotWritten(const MissionRuntime& mission) {
-    const workspace::FileAsks& asks = mission.fileAsks;
-    const auto title = [](int32_t kind) {
-        return QuotedForSentence(ui::ExportKindInfoFor(static_cast<uint32_t>(kind)).dialogTitle);
-    };
-    std::string said;
-    if (asks.asking >= 0) said = title(asks.asking) + " was not written: its file was being chosen.";
-    const size_t count = asks.waiting.size();
-    std::string names;
-    for (size_t i = 0; i < count; ++i)
-        names += (i == 0 ? "" : i + 1 == count ? " and " : ", ") + title(asks.waiting[i]);
-    if (count > 0)
-        said += (said.empty() ? "" : " ") + names +
-                (count == 1 ? " was not written: it was waiting its turn." : " were not written: they were waiting their turn.");
-    return said;
-}
-
 void Join(std::string& said, const std::string& more) {
     if (more.empty()) return;
     said += (said.empty() ? "" : " ") + more;
@@ -150,7 +131,24 @@ std::string NotKeptSentence(const MissionRuntime& mission, double secondsPassed)
     }
     // Let go with the window (platform::LetExportGo): said as its writer saw its file.
     Join(said, platform::ExportLeftSentence(mission.exporter, passed));
-    Join(said, FilesAskedNotWritten(mission));
+    Join(said, FilesAskedNotWrittenSentence(mission));
+    return said;
+}
+
+std::string FilesAskedNotWrittenSentence(const MissionRuntime& mission) {
+    const workspace::FileAsks& asks = mission.fileAsks;
+    const auto title = [](int32_t kind) {
+        return QuotedForSentence(ui::ExportKindInfoFor(static_cast<uint32_t>(kind)).dialogTitle);
+    };
+    std::string said;
+    if (asks.asking >= 0) said = title(asks.asking) + " was not written: its file was being chosen.";
+    const size_t count = asks.waiting.size();
+    std::string names;
+    for (size_t i = 0; i < count; ++i)
+        names += (i == 0 ? "" : i + 1 == count ? " and " : ", ") + title(asks.waiting[i]);
+    if (count > 0)
+        said += (said.empty() ? "" : " ") + names +
+                (count == 1 ? " was not written: it was waiting its turn." : " were not written: they were waiting their turn.");
     return said;
 }
 

@@ -24,5 +24,9 @@ std::string ExportNameInSentence(const MissionRuntime& mission);
 // The run flown, not archived at the bound because the mission's save had not landed (runs are written
 // after it): said not written; empty when no run was flown.
 std::string RunNotWrittenSentence(const MissionRuntime& mission);
+// The files the exports asked that the mission leaves unwritten: the one being chosen and those still
+// waiting their turn, each by its chooser's title ("\"Export Mission Report\" was not written: it was
+// waiting its turn."); empty when none.
+std::string FilesAskedNotWrittenSentence(const MissionRuntime& mission);
 
 }  // namespace tavrin::app
