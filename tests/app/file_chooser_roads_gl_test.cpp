@@ -1037,11 +1037,13 @@ TEST(ChooserRoads, TheCoverSaysWhatItWaitsForAndCancelsAtEachStage) {
 
 namespace chooser_roads {
 
-// The launcher's OPEN… with a chooser that cannot open the display: once its answer is taken, the
-// launcher's status line is read on the frames after it.
+// A screen's control asked with a chooser that fails: once its answer is taken, the screen's status line
+// is read on the frames after it, and pictured as `picture`.
 struct FailedChooserScript {
     GLFWwindow* window = nullptr;
-    screens::LauncherScreenState* screen = nullptr;
+    std::function<bool()> ask;
+    std::function<bool()> up;
+    const char* picture = nullptr;
     int32_t frame = 0, takenFrame = -1;
     bool asked = false;
     app::testing::LauncherStatusLine drawn;
@@ -1054,14 +1056,14 @@ struct FailedChooserScript {
         }
         if (frame == 2) {
             const platform::OwnCodeOnWindowThread mark;  // the control's click
-            asked = screens::OpenScenarioDialog(window, *screen);
+            asked = ask();
         }
-        if (takenFrame < 0 && asked && !platform::FileChooserUp(screen->chooser)) takenFrame = frame;
+        if (takenFrame < 0 && asked && !up()) takenFrame = frame;
     }
     void OnRendered() {
         if (takenFrame < 0 || frame != takenFrame + 2) return;
         drawn = app::testing::ReadLauncherStatusLine();
-        app::testing::PictureInterface(window, "chooser_roads_pictures", "launcher_chooser_failed.png");
+        app::testing::PictureInterface(window, "chooser_roads_pictures", picture);
     }
 };
 
@@ -1081,7 +1083,9 @@ TEST(ChooserRoads, ALauncherChooserThatFailsIsSaidOnItsStatusLine) {
     home.chooser->Fail(255, "(zenity:9): Gtk-WARNING **: 10:11:12.345: cannot open display: ");
     FailedChooserScript script;
     script.window = home.loop.shell.window;
-    script.screen = &screen;
+    script.ask = [&] { return screens::OpenScenarioDialog(home.loop.shell.window, screen); };
+    script.up = [&] { return platform::FileChooserUp(screen.chooser); };
+    script.picture = "launcher_chooser_failed.png";
     screens::LauncherResult result;
     {
         const app::testing::ScriptedFrames<FailedChooserScript> scripted(home.loop.shell, script);
@@ -1099,4 +1103,38 @@ TEST(ChooserRoads, ALauncherChooserThatFailsIsSaidOnItsStatusLine) {
     EXPECT_FALSE(result.openComposer);
     std::printf("[ChooserRoads] the launcher's OPEN\xE2\x80\xA6 with a chooser that fails: %s %s\n",
                 script.drawn.caption.c_str(), script.drawn.text.c_str());
+}
+
+// The Composer's SAVE with a chooser that crashes: its footer says the chooser failed, never that it was
+// cancelled or closed, and nothing is saved.
+TEST(ChooserRoads, AComposerChooserThatFailsIsSaidOnItsFooter) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    ChooserHome home("tavrin_chooser_roads_composer_failed");
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(home.loop.shell));
+    composer::ComposerScreenState state;
+    mission::ScenarioDescription draft;
+    app::testing::ComposeOneBurn(draft, {"Relay Test", "vq-crew-capsule", 400000.0, true, 10.0, 20.0});
+    home.chooser->Crash("SEGV");
+    FailedChooserScript script;
+    script.window = home.loop.shell.window;
+    script.ask = [&] {
+        composer::SaveComposerDraft(state, draft);
+        return platform::FileChooserUp(state.chooser);
+    };
+    script.up = [&] { return platform::FileChooserUp(state.chooser); };
+    script.picture = "composer_chooser_failed.png";
+    {
+        const app::testing::ScriptedFrames<FailedChooserScript> scripted(home.loop.shell, script);
+        composer::RunScenarioComposer(home.loop.shell.window, state, draft, std::string());
+    }
+    glfwSetWindowShouldClose(home.loop.shell.window, GLFW_FALSE);
+    ASSERT_TRUE(script.asked);
+    ASSERT_GE(script.takenFrame, 0) << "the chooser's answer was never taken";
+    const char* said = "The file chooser ended without an answer: it was ended by signal 11.";
+    EXPECT_EQ(state.chooserClosed, said);
+    EXPECT_NE(script.drawn.caption.find("CHOOSERFAILED"), std::string::npos) << script.drawn.caption;
+    EXPECT_NE(script.drawn.text.find(tavrin::testing::WithoutSpaces(said)), std::string::npos) << script.drawn.text;
+    EXPECT_FALSE(state.saving) << "a file was saved from a chooser that failed";
+    std::printf("[ChooserRoads] the Composer's SAVE with a chooser that crashes: %s %s\n", script.drawn.caption.c_str(),
+                script.drawn.text.c_str());
 }
