@@ -146,9 +146,8 @@ std::string FilesAskedNotWrittenSentence(const MissionRuntime& mission) {
     std::string names;
     for (size_t i = 0; i < count; ++i)
         names += (i == 0 ? "" : i + 1 == count ? " and " : ", ") + title(asks.waiting[i]);
-    if (count > 0)
-        said += (said.empty() ? "" : " ") + names +
-                (count == 1 ? " was not written: it was waiting its turn." : " were not written: they were waiting their turn.");
+    if (count == 1) said += (said.empty() ? "" : " ") + names + " was not written: it was waiting its turn.";
+    if (count > 1) said += (said.empty() ? "" : " ") + names + " were not written: they were waiting their turn.";
     return said;
 }
 

@@ -112,7 +112,8 @@ struct TurnScript {
     std::string picture;  // the Export Center once all came to an end, as a PNG of this name
     int32_t frame = 0, doneFrame = -1;
     bool overdue = false;
-    std::string names, written, cancelled, failed;  // what the Export Center spelled in its quiet colour and those of the fates
+    // What the Export Center spelled in its quiet colour, and in those of the fates.
+    std::string names, written, cancelled, failed;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     // The close while the first chooser was up: whether that chooser was up, and gone with its helper once
     // the exit prompt stood; the frames the prompt stood, and the most choosers ever started meanwhile.

@@ -103,6 +103,9 @@ public:
         if (!WaitUntil([&] { return !ProcessRuns(started) && !ProcessRuns(helper); }, kHangSeconds)) return false;
         std::error_code ignored;
         std::filesystem::remove(folder_.Path() / "up", ignored);  // an ended start leaves it behind
+        // And the word to let it go, when it was ended before it took it: the next start held would take
+        // it at once, and be gone before the test saw it up.
+        std::filesystem::remove(folder_.Path() / "let-go", ignored);
         return true;
     }
 
