@@ -15,6 +15,8 @@
 #include "platform/shell.h"
 #include "screens/recent/recent_missions.h"
 #include "ui/export_names.h"
+#include "workspace/core/action_exports.h"
+#include "workspace/core/ui_state.h"
 
 namespace tavrin::app {
 
@@ -24,12 +26,24 @@ void HostSetPaused(MissionHost& host, bool paused) { SetMissionPaused(*host.miss
 
 void HostSetTimeWarp(MissionHost& host, double warp) { host.mission->ticks.timeWarp = ClampTimeWarp(warp); }
 
-// A chooser up was asked for the flight as it stood: its file would hold the flight started again, so
-// it is closed, and that said.
+// The files asked were asked for the flight as it stood: a chooser up, the files waiting their turn and a
+// picture chosen but not yet taken would hold the flight started again, so each is ended, and that said.
+// An export being written goes on: it writes the copy taken from the flight that asked for it.
 static void CloseChooserOnRestart(MissionHost& host) {
-    if (!platform::FileChooserUp(host.chooser)) return;
-    platform::CancelFileChooser(host.chooser, "The chooser for " + engine::core::QuotedForSentence(host.chooser.title) +
-                                                  " was closed: the mission was restarted.");
+    std::string closed;
+    if (platform::FileChooserUp(host.chooser)) {
+        closed = "The chooser for " + engine::core::QuotedForSentence(host.chooser.title) +
+                 " was closed: the mission was restarted.";
+        platform::CancelFileChooser(host.chooser, closed);
+    }
+    MissionRuntime& mission = *host.mission;
+    if (!host.picture.path.empty()) {
+        host.picture = PendingPicture{};
+        if (mission.ui != nullptr)
+            workspace::SetExportFate(*mission.ui, workspace::ExportFile_Picture, workspace::ExportFate_Cancelled,
+                                     "The picture was not taken: the mission was restarted.");
+    }
+    workspace::EndFileAsksWithTheFlight(mission.fileAsks, mission.ui, closed, "the mission was restarted");
 }
 
 void HostResetRun(MissionHost& host) {
@@ -159,7 +173,7 @@ bool ShowWrittenFile(uint32_t kind, const char* path, std::string& message) {
     if (kind == ui::ExportKind_HtmlReport || kind == ui::ExportKind_PdfReport) {
         char reason[256] = "";
         if (platform::OpenWithShell(path, reason, sizeof reason)) return true;
-        message = std::string("It could not be opened: ") + reason;
+        message = std::string("It could not be opened: ") + engine::core::SentenceAfterColon(reason);
         return false;
     }
     if (platform::RevealInExplorer(path)) return true;

@@ -12,6 +12,7 @@
 #include "platform/atomic_target.h"
 #include "platform/export_beside_frame.h"
 #include "platform/write_left_words.h"
+#include "ui/export_names.h"
 
 namespace tavrin::app {
 namespace {
@@ -130,6 +131,23 @@ std::string NotKeptSentence(const MissionRuntime& mission, double secondsPassed)
     }
     // Let go with the window (platform::LetExportGo): said as its writer saw its file.
     Join(said, platform::ExportLeftSentence(mission.exporter, passed));
+    Join(said, FilesAskedNotWrittenSentence(mission));
+    return said;
+}
+
+std::string FilesAskedNotWrittenSentence(const MissionRuntime& mission) {
+    const workspace::FileAsks& asks = mission.fileAsks;
+    const auto title = [](int32_t kind) {
+        return QuotedForSentence(ui::ExportKindInfoFor(static_cast<uint32_t>(kind)).dialogTitle);
+    };
+    std::string said;
+    if (asks.asking >= 0) said = title(asks.asking) + " was not written: its file was being chosen.";
+    const size_t count = asks.waiting.size();
+    std::string names;
+    for (size_t i = 0; i < count; ++i)
+        names += (i == 0 ? "" : i + 1 == count ? " and " : ", ") + title(asks.waiting[i]);
+    if (count == 1) said += (said.empty() ? "" : " ") + names + " was not written: it was waiting its turn.";
+    if (count > 1) said += (said.empty() ? "" : " ") + names + " were not written: they were waiting their turn.";
     return said;
 }
 

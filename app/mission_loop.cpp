@@ -20,6 +20,7 @@
 #include "app/main_window.h"
 #include "app/mission_assist.h"
 #include "app/mission_leave.h"
+#include "app/mission_leave_words.h"
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
 #include "app/mission_view.h"
@@ -336,6 +337,10 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         if (left) break;
     }
     platform::EndFileChooser(host.chooser);
+    // The files asked end with the mission: said in the log, unless the end's box said them already.
+    const std::string unasked = FilesAskedNotWrittenSentence(mission);
+    if (!leavingRuns.leftBehind && !unasked.empty()) std::fprintf(stderr, "[Files] %s\n", unasked.c_str());
+    mission.fileAsks = workspace::FileAsks{};
     // The callbacks must not reach the camera once it is gone.
     windowData.camera = nullptr;
     StopMissionLookAheads(mission);

@@ -16,6 +16,7 @@
 #include "platform/message.h"
 #include "screens/recent/recent_missions.h"
 #include "ui/export_names.h"
+#include "workspace/core/action_exports.h"
 
 namespace tavrin::app {
 
@@ -59,6 +60,7 @@ bool TakeChosenFile(MissionHost& host, workspace::ActionTargets& targets, const 
     int32_t kind = 0;
     if (!platform::TakeFileChooserAnswer(host.chooser, chosen, kind)) return false;
     if (chosen.chosen) workspace::ActOnChosenFile(targets, callbacks, kind, chosen.path);
+    else if (!chosen.failed.empty()) workspace::SayChooserFailed(targets, kind, chosen.failed.c_str());
     else if (!chosen.dropped.empty() && host.mission->ui != nullptr)
         workspace::SetExportOutcome(*host.mission->ui, workspace::StatusKind_Failure, chosen.dropped.c_str());
     return true;

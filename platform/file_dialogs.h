@@ -11,6 +11,7 @@
 //   FileDialogRequest, OpenFileRequest, SaveFileRequest what a chooser is asked
 //   ZenityFileSelectionArguments                       the chooser's command line
 //   FileChooserAnswer, RunFileChooser                  one chooser run to its answer, beside the frame
+//   ChooserFailedSentence                              a chooser that failed, as its answer says it
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -92,7 +93,18 @@ struct FileChooserAnswer {
     // have gone to something no longer there), or it was lost (its keeper was killed, and it with it).
     // Empty for the engineer's own cancel.
     std::string dropped;
+    // Not chosen, and no cancel: the chooser failed, and this sentence says how ("The file chooser could
+    // not open: cannot open display."). It was not found, could not start, was ended by a signal, or
+    // ended with a status other than zenity's answer or its cancel (its last error line said when it gave
+    // one). Empty when it answered, was cancelled by the engineer, or was ended through its stop.
+    std::string failed;
 };
+
+// The sentence of a chooser that failed, from how its child ended and what it last wrote on its standard
+// error (a GLib message's prefix left out), as FileChooserAnswer::failed says it; empty for a child that
+// answered (status 0) or was cancelled (status 1) or stopped. `found`: the program was on the search path.
+struct ChildProcessResult;
+std::string ChooserFailedSentence(const ChildProcessResult& result, bool found, const std::string& errorOutput);
 
 // What a chooser beside the frame is waiting for, published by its thread for the cover to say.
 enum FileChooserStage : int32_t {
@@ -107,9 +119,10 @@ struct ChildStop;
 // the engineer and looks at the chosen file, on a disk that may not answer. Open accepts only an
 // existing regular file; save asks before an existing file is replaced (the name with the default
 // extension appended included) and only lets the engineer pick a folder that exists. Not chosen when
-// the engineer cancelled, the chooser could not be shown, or it was ended through `stop` (may be
-// null; StopChild), which ends it with its process group; an open chooser's file that cannot be opened as
-// one (a device, a folder, a FIFO, a link to one) is not chosen, with the reason in `notOpened`. Each stage
+// the engineer cancelled, it was ended through `stop` (may be null; StopChild), which ends it with its
+// process group, or it failed (the sentence in `failed`, and in the log); an open chooser's file that
+// cannot be opened as one (a device, a folder, a FIFO, a socket, a link to one) is not chosen, with the
+// reason in `notOpened`. Each stage
 // reached is stored in `stage` (may be null) as it begins. The working directory never changes.
 FileChooserAnswer RunFileChooser(const FileDialogRequest& request, ChildStop* stop,
                                  std::atomic<int32_t>* stage = nullptr);

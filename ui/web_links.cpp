@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/core/text_field.h"
 #include "platform/child_process.h"
 #include "platform/percent_encode.h"
 #include "platform/shell.h"
@@ -45,7 +46,8 @@ std::string AppendVersionQuery(const char* link, const char* version) {
 }
 
 std::string WebLinkNotOpenedSentence(const char* link, const char* reason) {
-    return std::string("The web page ") + (link ? link : "") + " could not be opened: " + (reason ? reason : "");
+    return std::string("The web page ") + (link ? link : "") + " could not be opened: " +
+           engine::core::SentenceAfterColon(reason ? reason : "");
 }
 
 bool OpenWebLink(const char* link, WebLinkTicket& ticket) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "engine/core/text_field.h"
 #include "platform/folders.h"
 #include "ui/export_names.h"
 
@@ -44,7 +45,7 @@ bool LandTleHistoryRead(const std::string& path, TleHistoryRead& read, Validatio
 
     if (!read.loaded) {
         session.importState = ImportState_Failed;
-        session.status = "Could not load TLE file: " + read.error;
+        session.status = "Could not load TLE file: " + engine::core::SentenceAfterColon(read.error);
         return false;
     }
     session.importedTles = std::move(read.records);

@@ -87,6 +87,16 @@ bool NextTextLine(std::string_view text, size_t& cursor, char* line, size_t line
     return true;
 }
 
+std::string SentenceAfterColon(std::string_view sentence) {
+    std::string text(sentence);
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    if (text.empty() || !upper(text[0])) return text;
+    const char next = text.size() > 1 ? text[1] : '\0';
+    if (lower(next) || next == ' ') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
 std::string SecondsInWords(double seconds) {
     char words[64];
     if (seconds < 10) std::snprintf(words, sizeof words, "%.1f seconds", seconds);

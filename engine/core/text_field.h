@@ -50,6 +50,11 @@ bool HoldsControlCharacter(std::string_view text);
 // text (a name a file gives, a file's name, a link's target) quotes it so.
 std::string QuotedForSentence(std::string_view text, size_t maxBytes = SIZE_MAX, std::string_view cutMark = "...");
 
+// A sentence as it goes on after a colon ("... could not be opened: it is a device, not a file."): its
+// first word in lower case when it is an ordinary capitalised word ("It" → "it", "A folder" → "a folder");
+// a word in capitals ("PDF", "X11") and anything else are kept as they are.
+std::string SentenceAfterColon(std::string_view sentence);
+
 // A time that passed as a sentence says it: "2.5 seconds", tenths below ten seconds, whole ones above.
 std::string SecondsInWords(double seconds);
 

@@ -94,7 +94,9 @@ bool TakeComposerChooser(ComposerScreenState& state, mission::ScenarioDescriptio
     if (!platform::TakeFileChooserAnswer(state.chooser, answer, purpose)) return false;
     const int32_t body = std::exchange(state.chooserBody, -1);
     const int32_t after = std::exchange(state.afterChosenSave, ComposerAfterSave_None);
-    state.chooserClosed = answer.dropped;
+    // A chooser that failed is said as what it is, never as a cancel.
+    state.chooserFailed = !answer.failed.empty();
+    state.chooserClosed = state.chooserFailed ? answer.failed : answer.dropped;
     if (!answer.notOpened.empty()) SayChosenFileNotOpened(state, purpose, answer.path, answer.notOpened);
     if (!answer.chosen) return true;  // cancelled (or closed, or no file): nothing changes
     switch (purpose) {

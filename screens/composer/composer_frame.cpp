@@ -166,7 +166,7 @@ void DrawFooter(ComposerScreenState& state, ScenarioDescription& draft, const st
     const bool readNote = !opening && !failed && !notOpened && !linkFailed && !modelsLeft && !draft.readNote.empty();
     const char* caption = opening      ? (state.saving ? "SAVING" : "OPENING")
                           : failed     ? FailedControlCaption(state.failedControl)
-                          : chooserClosed ? "CHOOSER CLOSED"
+                          : chooserClosed ? (state.chooserFailed ? "CHOOSER FAILED" : "CHOOSER CLOSED")
                           : notOpened || linkFailed ? "NOT OPENED"
                           : modelsLeft ? "SAVED"
                           : readNote   ? "OPENED"

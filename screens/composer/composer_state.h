@@ -154,6 +154,7 @@ struct ComposerScreenState {
     // Why the last chooser was closed for the engineer (what it was asked for went: the draft replaced,
     // the craft removed); shown on the status line until the next chooser answers or the draft changes.
     std::string chooserClosed;
+    bool chooserFailed = false;  // `chooserClosed` says a chooser that failed (it never opened, or crashed)
 };
 
 // Resets what starts fresh on every visit: the step, the shown step, the dialogs, the form messages

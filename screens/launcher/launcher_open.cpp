@@ -167,8 +167,10 @@ bool TakeLauncherChooser(LauncherScreenState& screen) {
     if (!platform::TakeFileChooserAnswer(screen.chooser, answer, purpose)) return false;
     // A file the chooser found no file (a device, a folder) is said as one that could not be opened.
     if (!answer.notOpened.empty()) SayNotOpened(screen, FileNotOpenedSentence(answer.path.c_str(), answer.notOpened.c_str()));
-    // A chooser lost (its keeper was killed) is said so, never taken for the engineer's cancel.
+    // A chooser lost (its keeper was killed), or one that failed (never opened, or crashed), is said as
+    // that, never taken for the engineer's cancel.
     if (!answer.dropped.empty()) SayNotOpened(screen, answer.dropped);
+    if (!answer.failed.empty()) SayNotOpened(screen, answer.failed);
     if (!answer.chosen) return true;  // cancelled: nothing more
     if (purpose == LauncherChooser_OpenScenario) StartScenarioOpen(screen, answer.path);
     if (purpose == LauncherChooser_ImportTle) StartTleImport(screen, answer.path);

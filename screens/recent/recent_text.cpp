@@ -26,7 +26,8 @@ const char* PathFileName(const char* path) {
 }
 
 std::string FileNotOpenedSentence(const char* path, const char* reason) {
-    return QuotedForSentence(PathFileName(path)) + " could not be opened: " + (reason != nullptr ? reason : "");
+    return QuotedForSentence(PathFileName(path)) + " could not be opened: " +
+           engine::core::SentenceAfterColon(reason != nullptr ? reason : "");
 }
 
 // The template an entry names, or null when it names none (or is a file entry).

@@ -7,6 +7,7 @@
 
 #include <signal.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,7 @@
 #include "tests/app/no_keys.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/stand_in_chooser.h"
+#include "tests/window_thread/window_thread_watch.h"
 #include "workspace/core/action_executor.h"
 #include "workspace/core/action_exports.h"
 #include "workspace/telemetry/telemetry_records.h"
@@ -298,4 +300,101 @@ TEST(ChooserAnswerOwner, TheWorkspacesChooserWhoseKeeperIsKilledIsSaidLost) {
     EXPECT_EQ(std::string(mission->ui->exportOutcome), sentence);
     EXPECT_EQ(std::string(mission->ui->statusText), sentence);
     std::printf("[ChooserAnswerOwner] the keeper killed: \"%s\"\n", mission->ui->statusText);
+}
+
+// Two files asked (Telemetry, then Ephemeris waiting its turn), and the mission restarted while the first
+// is held up at its chooser or while its file is being written: the restart's sentence is said, nothing is
+// asked after it, and no file is written for the flight after. A file being written holds what was copied
+// from the flight that asked for it: it lands, and is said written.
+TEST(ChooserAnswerOwner, TheFilesAskedEndWithTheFlightThatAskedForThem) {
+    struct Row {
+        const char* name;
+        bool firstWritten;  // the restart comes while Telemetry's file is written (else at its chooser)
+        int32_t restart;
+    };
+    const Row kRows[] = {
+        {"Telemetry held up at its chooser, the run reset", false, Restart_Reset},
+        {"Telemetry held up at its chooser, the mission flown again", false, Restart_Rerun},
+        {"Telemetry's file being written, the run reset", true, Restart_Reset},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        app::testing::OwnHome home("tavrin_chooser_owner_two_asked");
+        platform::testing::StandInChooser chooser("tavrin_chooser_owner_two_asked_chooser");
+        const fs::path folder = home.Path() / "files";
+        fs::create_directories(folder);
+        auto mission = app::StartMission("earth-orbit-epoch");
+        workspace::StartRecording(*mission->recording, 0.0);
+        app::SetMissionPaused(*mission, false);
+        mission->ticks.timeWarp = 60.0;
+        for (int i = 0; i < 10; ++i) app::AdvanceMissionFrame(*mission, app::testing::kNoKeys, 1.0 / 60.0 + 1e-9);
+        app::MissionHost host{};
+        host.mission = mission.get();
+        workspace::ActionHostCallbacks callbacks = app::MakeHostCallbacks(host);
+        callbacks.exportDone = nullptr;  // no file opener in a test
+        callbacks.showWritten = nullptr;
+        bool leave = false, quit = false;
+        workspace::ActionTargets targets = app::MakeActionTargets(*mission, nullptr, &leave, &quit);
+        app::RefreshActionTargets(targets, *mission);
+        // The frame's part: the chooser's answer taken, the next file asked, a write landed.
+        const auto frame = [&] {
+            const platform::OwnCodeOnWindowThread mark;
+            app::TakeChosenFile(host, targets, callbacks);
+            workspace::ServeFileAsks(targets, callbacks);
+            workspace::LandExport(targets, callbacks);
+        };
+
+        const fs::path telemetry = folder / "telemetry.csv", ephemeris = folder / "ephemeris.oem";
+        chooser.Choose(telemetry, !row.firstWritten);
+        chooser.Choose(ephemeris);
+        const tavrin::testing::OpeningsLetGoAtEnd letGo;
+        if (row.firstWritten) tavrin::testing::HoldOpeningsUnder(folder.c_str());
+        {
+            const platform::OwnCodeOnWindowThread mark;
+            workspace::ExportTelemetry(targets, callbacks);
+            workspace::ExportEphemeris(targets, callbacks);
+        }
+        if (row.firstWritten) {
+            ASSERT_TRUE(platform::testing::WaitUntil(
+                [&] {
+                    frame();
+                    return platform::ExportOnItsWay(mission->exporter);
+                },
+                platform::testing::kHangSeconds))
+                << "Telemetry's file was never written";
+            ASSERT_TRUE(tavrin::testing::WaitForAHeldOpening()) << "Telemetry's write never reached the disk";
+        } else {
+            ASSERT_TRUE(chooser.WaitUntilUp());
+        }
+        if (row.restart == Restart_Reset) app::HostResetRun(host);
+        else app::HostRerun(host);
+        frame();
+        chooser.LetGo();
+        EXPECT_TRUE(chooser.WaitUntilGone());
+        tavrin::testing::HoldOpeningsUnder(nullptr);
+        platform::WaitForExport(mission->exporter);
+        for (int i = 0; i < 5; ++i) frame();
+
+        EXPECT_FALSE(platform::FileChooserUp(host.chooser)) << "a chooser was asked for the flight after the restart";
+        EXPECT_TRUE(mission->fileAsks.waiting.empty());
+        EXPECT_EQ(chooser.Starts(), 1) << "a file was asked for the flight after the restart";
+        EXPECT_FALSE(fs::exists(ephemeris)) << "Ephemeris was written for the flight after the restart";
+        const workspace::ExportFate& first = mission->ui->exportFates[workspace::ExportFile_TelemetryCsv];
+        const workspace::ExportFate& second = mission->ui->exportFates[workspace::ExportFile_OemEphemeris];
+        EXPECT_EQ(second.stage, workspace::ExportFate_Cancelled);
+        EXPECT_STREQ(second.text, "Its file was not asked for: the mission was restarted.");
+        if (row.firstWritten) {
+            EXPECT_TRUE(fs::exists(telemetry)) << "the file copied from the flight before was not written";
+            EXPECT_EQ(first.stage, workspace::ExportFate_Written) << first.text;
+            EXPECT_NE(std::string(first.text).find("\"telemetry.csv\""), std::string::npos) << first.text;
+        } else {
+            const std::string sentence = "The chooser for \"Export Telemetry\" was closed: the mission was restarted.";
+            EXPECT_FALSE(fs::exists(telemetry)) << "Telemetry was written for the flight after the restart";
+            EXPECT_EQ(first.stage, workspace::ExportFate_Cancelled);
+            EXPECT_EQ(std::string(first.text), sentence);
+            EXPECT_EQ(std::string(mission->ui->exportOutcome), sentence);
+        }
+        std::printf("[ChooserAnswerOwner] %s: Telemetry \"%s\"; Ephemeris \"%s\"; %d chooser(s) asked\n", row.name,
+                    first.text, second.text, chooser.Starts());
+    }
 }

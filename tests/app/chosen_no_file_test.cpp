@@ -85,11 +85,12 @@ TEST(ChosenFileNotAFile, IsSaidWhereEachScreenSaysAFileNotOpened) {
          [&] { return validation::TakeValidationChooser(session); }, [&] { return session.status; },
          [&] { return session.importing != nullptr; }},
     };
-    struct Chosen { fs::path path; const char* reason; };
+    // The reason as the chooser gives it, and as it goes on after the screen's colon.
+    struct Chosen { fs::path path; const char* reason; const char* continued; };
     const Chosen kChosen[] = {
-        {"/dev/zero", "It is a device, not a file."},
-        {fifo, "It is a pipe, not a file."},
-        {folder, "It is a folder, not a file."},
+        {"/dev/zero", "It is a device, not a file.", ": it is a device, not a file."},
+        {fifo, "It is a pipe, not a file.", ": it is a pipe, not a file."},
+        {folder, "It is a folder, not a file.", ": it is a folder, not a file."},
     };
     for (const Screen& screen : kScreens) {
         for (const Chosen& chosen : kChosen) {
@@ -115,13 +116,82 @@ TEST(ChosenFileNotAFile, IsSaidWhereEachScreenSaysAFileNotOpened) {
             const std::string said = screen.said();
             const std::string whole = screens::FileNotOpenedSentence(chosen.path.c_str(), chosen.reason);
             // The Validation Center says a file it could not load in its own words, with the reason.
-            EXPECT_NE(said.find(std::string(screen.name).find("Validation") != std::string::npos ? chosen.reason
-                                                                                                   : whole.c_str()),
-                      std::string::npos)
-                << said;
+            if (std::string(screen.name).find("Validation") == std::string::npos) {
+                EXPECT_NE(said.find(whole), std::string::npos) << said;
+            }
+            EXPECT_NE(said.find(chosen.continued), std::string::npos) << said;
             EXPECT_FALSE(screen.reading()) << "the file was read as one";
             EXPECT_FALSE(watch.ReaderWasHeld()) << "the look waited in the pipe's open for a writer";
             std::printf("[ChosenFileNotAFile] %s, %s: \"%s\"\n", screen.name, chosen.path.c_str(), said.c_str());
+        }
+    }
+}
+
+// A chooser that fails (it cannot open the display, crashes, or is not on the search path) is said where
+// each screen says what its control came to, as that failure and never as the engineer's cancel; the
+// engineer's own cancel still says nothing there.
+TEST(ChosenFileNotAFile, AChooserThatFailsIsSaidOnEachScreenNeverAsACancel) {
+    platform::testing::ScratchHome home("tavrin_chooser_fails_on_screens");
+    screens::LauncherScreenState launcher;
+    composer::ComposerScreenState state;
+    mission::ScenarioDescription draft;
+    app::testing::ComposeOneBurn(draft, {"Relay Test", "vq-crew-capsule", 400000.0, true, 10.0, 20.0});
+    validation::ValidationSession session;
+    const Screen kScreens[] = {
+        {"the launcher's OPEN\xE2\x80\xA6", [&] { screens::OpenScenarioDialog(nullptr, launcher); },
+         [&] { return screens::TakeLauncherChooser(launcher); }, [&] { return launcher.notice; },
+         [&] { return launcher.opening != nullptr; }},
+        {"the Composer's OPEN\xE2\x80\xA6", [&] { composer::LoadScenarioIntoDraft(state, draft); },
+         [&] { return composer::TakeComposerChooser(state, draft); },
+         [&] { return state.chooserFailed ? state.chooserClosed : std::string(); },
+         [&] { return state.loading != nullptr; }},
+        {"the Composer's SAVE", [&] { composer::SaveComposerDraft(state, draft); },
+         [&] { return composer::TakeComposerChooser(state, draft); },
+         [&] { return state.chooserFailed ? state.chooserClosed : std::string(); },
+         [&] { return state.saving != nullptr; }},
+        {"the Validation Center's IMPORT TLE", [&] { validation::ImportTleWithDialog(nullptr, session); },
+         [&] { return validation::TakeValidationChooser(session); }, [&] { return session.status; },
+         [&] { return session.importing != nullptr; }},
+    };
+    enum Way { Way_Display, Way_Crash, Way_NotFound, Way_Cancel };
+    struct Failing { const char* name; Way way; const char* said; };
+    const Failing kFailing[] = {
+        {"cannot open display, exit 255", Way_Display, "The file chooser could not open: cannot open display."},
+        {"crashed", Way_Crash, "The file chooser ended without an answer: it was ended by signal 11."},
+        {"not on the search path", Way_NotFound, "The file chooser could not open: the program \"zenity\" was not found."},
+        {"the engineer's cancel", Way_Cancel, ""},
+    };
+    for (const Failing& failing : kFailing) {
+        platform::testing::StandInChooser chooser("tavrin_chooser_fails_on_screens_chooser");
+        if (failing.way == Way_NotFound) chooser.Unfindable();
+        for (const Screen& screen : kScreens) {
+            SCOPED_TRACE(std::string(screen.name) + ", " + failing.name);
+            screens::InitLauncherScreenState(launcher);
+            composer::ForgetDraftMessages(state);
+            state.chooserClosed.clear();
+            state.chooserFailed = false;
+            validation::InitValidationSession(session);
+            if (failing.way == Way_Display) chooser.Fail(255, "(zenity:9): Gtk-WARNING **: 10:11:12.345: cannot open display: ");
+            if (failing.way == Way_Crash) chooser.Crash("SEGV");
+            if (failing.way == Way_Cancel) chooser.Cancel();
+            {
+                const platform::OwnCodeOnWindowThread mark;  // the control's click
+                screen.ask();
+            }
+            ASSERT_TRUE(platform::FileChooserUp(launcher.chooser) || platform::FileChooserUp(state.chooser) ||
+                        platform::FileChooserUp(session.chooser));
+            platform::WaitForFileChooser(launcher.chooser);
+            platform::WaitForFileChooser(state.chooser);
+            platform::WaitForFileChooser(session.chooser);
+            {
+                const platform::OwnCodeOnWindowThread mark;  // the frame that takes the answer
+                EXPECT_TRUE(screen.take());
+            }
+            const std::string said = screen.said();
+            EXPECT_EQ(said, failing.said);
+            EXPECT_EQ(said.find("Cancelled"), std::string::npos) << said;
+            EXPECT_FALSE(screen.reading()) << "a file was read or written";
+            std::printf("[ChooserFails] %s, %s: \"%s\"\n", screen.name, failing.name, said.c_str());
         }
     }
 }

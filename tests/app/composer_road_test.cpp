@@ -253,7 +253,7 @@ TEST(ComposerRoad, ContinuedMissionSavesBackIntoItsOwnFileAndEntry) {
             noPrograms.Set("PATH", home.Path().string());
             std::string why;
             EXPECT_FALSE(app::HostOpenWrittenFile(visit.host, ui::ExportKind_HtmlReport, report.c_str(), why));
-            EXPECT_EQ(why, "It could not be opened: The program \"xdg-open\" could not be started.");
+            EXPECT_EQ(why, "It could not be opened: the program \"xdg-open\" could not be started.");
         }
         ASSERT_TRUE(visit.SaveAndQuit()) << ui->saveMessage;
         EXPECT_EQ(std::string(ui->saveMessage), "Saved to \"" + firstFile + "\"");

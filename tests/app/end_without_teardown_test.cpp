@@ -184,8 +184,9 @@ std::string TheReport(void*, int32_t) { return "<!doctype html><html><body>repor
 
 // The PDF export asked from the workspace of a mission started here, to "report.pdf" in `folder`, with the
 // program's own printer: on its way once this returns (the mission and its host then kept in `mission`).
+// `htmlAfter`: the web page's report asked after it, waiting its turn.
 void StartThePdfExport(const std::string& folder, std::unique_ptr<app::MissionRuntime>& mission,
-                       app::MissionHost& host) {
+                       app::MissionHost& host, bool htmlAfter = false) {
     mission = app::StartMission("earth-orbit");
     ASSERT_TRUE(mission != nullptr);
     app::OpenMissionRuns(*mission, false, nullptr);  // as the loop opens them
@@ -203,6 +204,9 @@ void StartThePdfExport(const std::string& folder, std::unique_ptr<app::MissionRu
     targets.fileAsks = &mission->fileAsks;
     workspace::ExportReport(targets, callbacks, workspace::ExportFile_PdfReport);
     ASSERT_TRUE(platform::ExportOnItsWay(mission->exporter));
+    if (!htmlAfter) return;
+    workspace::ExportReport(targets, callbacks, workspace::ExportFile_HtmlReport);
+    ASSERT_EQ(mission->fileAsks.waiting.size(), 1u);
 }
 
 // A stand-in at `path` that says its process under `pidFile` (whole, by a rename: a reader never sees it
@@ -242,7 +246,7 @@ void PlayThePdfEndAsTheChild(const std::string& folder) {
     ui::SetExitSaveSeconds(kHangSeconds);
     std::unique_ptr<app::MissionRuntime> mission;
     app::MissionHost host{};
-    StartThePdfExport(folder, mission, host);
+    StartThePdfExport(folder, mission, host, true);
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(WaitUntil([&] {
         return std::filesystem::exists(folder + "/browser.pid") && std::filesystem::exists(folder + "/browser-helper.pid");
@@ -304,6 +308,9 @@ TEST(EndWithoutTeardown, APdfExportsBrowserNeverOutlivesTheProgram) {
               std::string::npos)
         << said;
     EXPECT_EQ(said.find("before the disk finished"), std::string::npos) << said;
+    // The web page's report asked after it, waiting its turn, is said not written too.
+    EXPECT_NE(said.find("\"Export Mission Report\" was not written: it was waiting its turn."), std::string::npos)
+        << said;
     EXPECT_NE(said.find("There was no file there before."), std::string::npos) << said;
     // One export, one sentence.
     EXPECT_EQ(said.find("The export to"), said.rfind("The export to")) << said;

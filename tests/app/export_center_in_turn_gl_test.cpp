@@ -53,8 +53,14 @@ struct Ticked {
     int32_t fileKind;  // the executor's kind of file
     const char* name;  // as the Export Center names it
     const char* title;
-    const char* file;  // null: cancelled
+    const char* file;  // null: cancelled, or its chooser fails
     const char* fileStart;
+    // Its chooser fails (`file` null): exits with `failStatus` and `failLine` last on its standard error,
+    // or, with `crash`, is killed by SIGSEGV; `failed` is the sentence the product's fate says then.
+    int failStatus = 0;
+    const char* failLine = "";
+    bool crash = false;
+    const char* failed = nullptr;
 };
 
 const Ticked kTelemetry{0, workspace::ExportFile_TelemetryCsv, "Telemetry", "Export Telemetry", "telemetry.csv",
@@ -73,6 +79,16 @@ Ticked Cancelled(Ticked ticked) {
     return ticked;
 }
 
+// The chooser fails: an exit status with its last error line, a crash, or none found (the row's).
+Ticked Failing(Ticked ticked, const char* failed, int status = 255, const char* line = "", bool crash = false) {
+    ticked.file = nullptr;
+    ticked.failStatus = status;
+    ticked.failLine = line;
+    ticked.crash = crash;
+    ticked.failed = failed;
+    return ticked;
+}
+
 struct Row {
     const char* name;
     const char* picture;  // the Export Center once all came to an end
@@ -81,6 +97,7 @@ struct Row {
     // The first chooser held up and the window asked to close meanwhile: the exit prompt stands a few
     // frames, then is cancelled.
     bool closeWhileFirstUp = false;
+    bool unfindable = false;  // no zenity on the search path: no chooser ever starts
 };
 
 // The frame loop's script: the products ticked and EXPORT FILES pressed once a few seconds are recorded,
@@ -95,7 +112,8 @@ struct TurnScript {
     std::string picture;  // the Export Center once all came to an end, as a PNG of this name
     int32_t frame = 0, doneFrame = -1;
     bool overdue = false;
-    std::string names, written, cancelled;  // what the Export Center spelled in its quiet colour and those of the fates
+    // What the Export Center spelled in its quiet colour, and in those of the fates.
+    std::string names, written, cancelled, failed;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     // The close while the first chooser was up: whether that chooser was up, and gone with its helper once
     // the exit prompt stood; the frames the prompt stood, and the most choosers ever started meanwhile.
@@ -103,7 +121,8 @@ struct TurnScript {
     bool firstUp = false, standInGone = false;
 
     bool Done() const {
-        if (chooser->Starts() < static_cast<int>(row->ticked.size()) || platform::ExportOnItsWay(mission->exporter))
+        const int starts = row->unfindable ? 0 : static_cast<int>(row->ticked.size());
+        if (chooser->Starts() < starts || platform::ExportOnItsWay(mission->exporter))
             return false;
         for (const Ticked& t : row->ticked)
             if (!workspace::ExportFateSettled(mission->ui->exportFates[t.fileKind].stage)) return false;
@@ -123,6 +142,8 @@ struct TurnScript {
             for (const Ticked& t : row->ticked) {
                 const bool held = row->closeWhileFirstUp && products.empty();
                 if (t.file != nullptr) chooser->Choose(folder / t.file, held);
+                else if (t.crash) chooser->Crash("SEGV", held);
+                else if (t.failed != nullptr) chooser->Fail(t.failStatus, t.failLine, held);
                 else chooser->Cancel(held);
                 products.push_back(t.product);
             }
@@ -151,6 +172,7 @@ struct TurnScript {
         names = read(ui::IsDarkTheme() ? ImVec4(0.58f, 0.63f, 0.68f, 1) : ImVec4(0.478f, 0.478f, 0.447f, 1));
         written = read(ui::SuccessColor(1.0f));
         cancelled = read(ui::WarningColor(1.0f));
+        failed = read(ui::DangerColor(1.0f));
         if (frame == doneFrame + 3)
             app::testing::PictureInterface(window, "export_center_in_turn_pictures", picture.c_str());
     }
@@ -191,6 +213,7 @@ void RunRow(const Row& row, const char* homeName) {
     flown->ticks.timeWarp = 60.0;
 
     platform::testing::StandInChooser chooser(std::string(homeName) + "_chooser");
+    if (row.unfindable) chooser.Unfindable();
     TurnScript script;
     script.window = loop.shell.window;
     script.mission = flown.get();
@@ -210,12 +233,14 @@ void RunRow(const Row& row, const char* homeName) {
         EXPECT_EQ(script.startsUnderPrompt, 1) << "a chooser was asked over the exit prompt";
     }
     // Every product asked, each in a chooser of its own, in table order.
-    ASSERT_EQ(chooser.Starts(), static_cast<int>(row.ticked.size()));
+    ASSERT_EQ(chooser.Starts(), row.unfindable ? 0 : static_cast<int>(row.ticked.size()));
     std::string record;
     for (size_t i = 0; i < row.ticked.size(); ++i) {
         const Ticked& t = row.ticked[i];
         SCOPED_TRACE(t.name);
-        EXPECT_EQ(chooser.AskedValue(static_cast<int>(i), "--title="), t.title);
+        if (!row.unfindable) {
+            EXPECT_EQ(chooser.AskedValue(static_cast<int>(i), "--title="), t.title);
+        }
         const workspace::ExportFate& fate = ui->exportFates[t.fileKind];
         const std::string said = fate.text;
         EXPECT_NE(script.names.find(tavrin::testing::WithoutSpaces(t.name)), std::string::npos)
@@ -229,6 +254,14 @@ void RunRow(const Row& row, const char* homeName) {
             EXPECT_NE(script.written.find(tavrin::testing::WithoutSpaces(said)), std::string::npos)
                 << "the Export Center did not say it was written: " << script.written << " / " << said;
             record += std::string(record.empty() ? "" : "; ") + t.file + " written";
+        } else if (t.failed != nullptr) {
+            // A chooser that failed is said as what it is, never as the engineer's cancel.
+            EXPECT_EQ(fate.stage, workspace::ExportFate_Failed) << fate.text;
+            EXPECT_EQ(said, t.failed);
+            EXPECT_NE(script.failed.find(tavrin::testing::WithoutSpaces(said)), std::string::npos)
+                << "the Export Center did not say the chooser failed: " << script.failed;
+            EXPECT_EQ(said.find("Cancelled"), std::string::npos) << said;
+            record += std::string(record.empty() ? "" : "; ") + t.name + " failed (\"" + fate.text + "\")";
         } else {
             EXPECT_EQ(fate.stage, workspace::ExportFate_Cancelled) << fate.text;
             EXPECT_NE(script.cancelled.find(tavrin::testing::WithoutSpaces(said)), std::string::npos)
@@ -274,4 +307,29 @@ TEST(ExportCenterInTurn, ACancelledChooserLeavesTheRestAskedAndIsSaid) {
          {turn::Cancelled(turn::kTelemetry), turn::kEphemeris}, true},
     };
     for (const turn::Row& row : kRows) turn::RunRow(row, "tavrin_export_center_cancel_in_turn");
+}
+
+// A chooser that fails (it cannot open the display, exits with no word, crashes, or is not on the search
+// path) is said in the product's fate as that failure, never as "Cancelled", and the products after it are
+// still asked; the engineer's own cancel beside it is still a cancel.
+TEST(ExportCenterInTurn, AChooserThatFailsIsSaidAsAFailureNeverAsACancel) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    const char* display = "The file chooser could not open: cannot open display.";
+    const turn::Row kRows[] = {
+        {"both choosers cannot open the display", "display_failed.png", 0,
+         {turn::Failing(turn::kTelemetry, display, 255, "(zenity:12): Gtk-WARNING **: 10:11:12.345: cannot open display: "),
+          turn::Failing(turn::kEphemeris, display, 255, "(zenity:13): Gtk-WARNING **: 10:11:12.345: cannot open display: ")}},
+        {"Telemetry's chooser crashes, Ephemeris's cancelled", "crashed.png", 0,
+         {turn::Failing(turn::kTelemetry, "The file chooser ended without an answer: it was ended by signal 11.", 0, "",
+                        true),
+          turn::Cancelled(turn::kEphemeris)}},
+        {"Telemetry's chooser ends with no word, Ephemeris written", "no_word.png", 0,
+         {turn::Failing(turn::kTelemetry, "The file chooser could not open: it ended with exit status 255."),
+          turn::kEphemeris}},
+        {"no chooser on the search path", "not_found.png", 0,
+         {turn::Failing(turn::kTelemetry, "The file chooser could not open: the program \"zenity\" was not found."),
+          turn::Failing(turn::kEphemeris, "The file chooser could not open: the program \"zenity\" was not found.")},
+         false, true},
+    };
+    for (const turn::Row& row : kRows) turn::RunRow(row, "tavrin_export_center_chooser_fails");
 }

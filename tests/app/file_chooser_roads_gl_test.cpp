@@ -44,6 +44,7 @@
 #include "tests/app/composed_missions.h"
 #include "tests/app/export_center_ask.h"
 #include "tests/app/loop_window.h"
+#include "tests/app/settings_road_fixture.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/platform/stand_in_chooser.h"
@@ -1044,4 +1045,108 @@ TEST(ChooserRoads, TheCoverSaysWhatItWaitsForAndCancelsAtEachStage) {
     // cancelled while its folder was held.
     EXPECT_EQ(home.chooser->Starts(), 4);
     EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "a frame would have waited on the disk";
+}
+
+namespace chooser_roads {
+
+// A screen's control asked with a chooser that fails: once its answer is taken, the screen's status line
+// is read on the frames after it, and pictured as `picture`.
+struct FailedChooserScript {
+    GLFWwindow* window = nullptr;
+    std::function<bool()> ask;
+    std::function<bool()> up;
+    const char* picture = nullptr;
+    int32_t frame = 0, takenFrame = -1;
+    bool asked = false;
+    app::testing::LauncherStatusLine drawn;
+
+    void OnFrameStart() {
+        frame += 1;
+        if (frame >= kChooserLastFrame || (takenFrame >= 0 && frame >= takenFrame + 4)) {
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            return;
+        }
+        if (frame == 2) {
+            const platform::OwnCodeOnWindowThread mark;  // the control's click
+            asked = ask();
+        }
+        if (takenFrame < 0 && asked && !up()) takenFrame = frame;
+    }
+    void OnRendered() {
+        if (takenFrame < 0 || frame != takenFrame + 2) return;
+        drawn = app::testing::ReadLauncherStatusLine();
+        app::testing::PictureInterface(window, "chooser_roads_pictures", picture);
+    }
+};
+
+}  // namespace chooser_roads
+
+// A chooser that cannot open the display, asked from the launcher's OPEN…: the launcher's status line says
+// the failure (before, it said nothing, as after a cancel), and nothing is opened.
+TEST(ChooserRoads, ALauncherChooserThatFailsIsSaidOnItsStatusLine) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    ChooserHome home("tavrin_chooser_roads_failed");
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(home.loop.shell));
+    auto launcher = std::make_unique<screens::LauncherState>();
+    screens::InitLauncherState(*launcher);
+    screens::LauncherScreenState screen;
+    screens::InitLauncherScreenState(screen);
+    screen.currentPage = screens::LauncherPage_Recent;  // the Welcome page's globe is not needed
+    home.chooser->Fail(255, "(zenity:9): Gtk-WARNING **: 10:11:12.345: cannot open display: ");
+    FailedChooserScript script;
+    script.window = home.loop.shell.window;
+    script.ask = [&] { return screens::OpenScenarioDialog(home.loop.shell.window, screen); };
+    script.up = [&] { return platform::FileChooserUp(screen.chooser); };
+    script.picture = "launcher_chooser_failed.png";
+    screens::LauncherResult result;
+    {
+        const app::testing::ScriptedFrames<FailedChooserScript> scripted(home.loop.shell, script);
+        result = screens::RunLauncher(home.loop.shell.window, *launcher, screen);
+    }
+    glfwSetWindowShouldClose(home.loop.shell.window, GLFW_FALSE);
+    ASSERT_TRUE(script.asked);
+    ASSERT_GE(script.takenFrame, 0) << "the chooser's answer was never taken";
+    EXPECT_EQ(home.chooser->Starts(), 1);
+    EXPECT_EQ(screen.notice, "The file chooser could not open: cannot open display.");
+    EXPECT_NE(script.drawn.caption.find("NOTOPENED"), std::string::npos) << script.drawn.caption;
+    EXPECT_NE(script.drawn.text.find(tavrin::testing::WithoutSpaces("The file chooser could not open: cannot open display.")),
+              std::string::npos)
+        << script.drawn.text;
+    EXPECT_FALSE(result.openComposer);
+    std::printf("[ChooserRoads] the launcher's OPEN\xE2\x80\xA6 with a chooser that fails: %s %s\n",
+                script.drawn.caption.c_str(), script.drawn.text.c_str());
+}
+
+// The Composer's SAVE with a chooser that crashes: its footer says the chooser failed, never that it was
+// cancelled or closed, and nothing is saved.
+TEST(ChooserRoads, AComposerChooserThatFailsIsSaidOnItsFooter) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    ChooserHome home("tavrin_chooser_roads_composer_failed");
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(home.loop.shell));
+    composer::ComposerScreenState state;
+    mission::ScenarioDescription draft;
+    app::testing::ComposeOneBurn(draft, {"Relay Test", "vq-crew-capsule", 400000.0, true, 10.0, 20.0});
+    home.chooser->Crash("SEGV");
+    FailedChooserScript script;
+    script.window = home.loop.shell.window;
+    script.ask = [&] {
+        composer::SaveComposerDraft(state, draft);
+        return platform::FileChooserUp(state.chooser);
+    };
+    script.up = [&] { return platform::FileChooserUp(state.chooser); };
+    script.picture = "composer_chooser_failed.png";
+    {
+        const app::testing::ScriptedFrames<FailedChooserScript> scripted(home.loop.shell, script);
+        composer::RunScenarioComposer(home.loop.shell.window, state, draft, std::string());
+    }
+    glfwSetWindowShouldClose(home.loop.shell.window, GLFW_FALSE);
+    ASSERT_TRUE(script.asked);
+    ASSERT_GE(script.takenFrame, 0) << "the chooser's answer was never taken";
+    const char* said = "The file chooser ended without an answer: it was ended by signal 11.";
+    EXPECT_EQ(state.chooserClosed, said);
+    EXPECT_NE(script.drawn.caption.find("CHOOSERFAILED"), std::string::npos) << script.drawn.caption;
+    EXPECT_NE(script.drawn.text.find(tavrin::testing::WithoutSpaces(said)), std::string::npos) << script.drawn.text;
+    EXPECT_FALSE(state.saving) << "a file was saved from a chooser that failed";
+    std::printf("[ChooserRoads] the Composer's SAVE with a chooser that crashes: %s %s\n", script.drawn.caption.c_str(),
+                script.drawn.text.c_str());
 }

@@ -34,6 +34,8 @@
 #include "tests/platform/stand_in_chooser.h"
 #include "tests/window_thread/window_thread_watch.h"
 #include "ui/export_names.h"
+#include "workspace/core/action_executor.h"
+#include "workspace/core/ui_state.h"
 
 using namespace tavrin::app;
 namespace fs = std::filesystem;
@@ -215,6 +217,27 @@ TEST(HostOperations, PictureIsTakenTwoFramesLater) {
     EXPECT_FALSE(PendingPictureDue(host.picture, path));  // taken once
 }
 
+// A picture chosen but not yet taken when the mission is restarted, replayed or flown again would show the
+// flight after: it is not taken, and that is said as its fate.
+TEST(HostOperations, APictureNotYetTakenIsNotTakenOfTheFlightRestarted) {
+    struct Case { const char* name; void (*restart)(MissionHost&); };
+    const Case kCases[] = {
+        {"the run reset", [](MissionHost& host) { HostResetRun(host); }},
+        {"the mission flown again", [](MissionHost& host) { HostRerun(host); }},
+    };
+    for (const Case& c : kCases) {
+        auto mission = StartMission("earth-orbit");
+        MissionHost host = HostFor(*mission);
+        std::string path;
+        HostTakePicture(host, "/tmp/picture.png");
+        c.restart(host);
+        for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(PendingPictureDue(host.picture, path)) << c.name;
+        const tavrin::workspace::ExportFate& fate = mission->ui->exportFates[tavrin::workspace::ExportFile_Picture];
+        EXPECT_EQ(fate.stage, tavrin::workspace::ExportFate_Cancelled) << c.name;
+        EXPECT_STREQ(fate.text, "The picture was not taken: the mission was restarted.") << c.name;
+    }
+}
+
 // A file written by an export goes to the desktop: a report opened, anything else shown in its folder.
 // With no desktop program to start (none on the path, no session bus), the host says why.
 TEST(HostOperations, AWrittenFileTheDesktopCannotTakeIsSaid) {
@@ -229,7 +252,7 @@ TEST(HostOperations, AWrittenFileTheDesktopCannotTakeIsSaid) {
     struct Case { const char* name; uint32_t kind; const char* file; const char* message; };
     const Case kCases[] = {
         {"report", tavrin::ui::ExportKind_HtmlReport, "report.html",
-         "It could not be opened: The program \"xdg-open\" could not be started."},
+         "It could not be opened: the program \"xdg-open\" could not be started."},
         {"picture", tavrin::ui::ExportKind_Picture, "workspace.png",
          "It could not be shown in its folder: neither the file manager nor xdg-open could be started."},
     };

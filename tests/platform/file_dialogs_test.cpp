@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 
@@ -151,6 +155,16 @@ TEST(FileDialogs, OpenChooserSaysAChosenFileThatIsNoFile) {
     const fs::path regular = f.folder / "orbit.json";
     std::ofstream(regular) << "{}";
     fs::create_symlink(regular, f.folder / "to orbit.json");
+    // A socket cannot be opened at all (the open says ENXIO, "No such device or address"): said by its kind.
+    const fs::path socketPath = f.folder / "socket.json";
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.string().size());
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    fs::create_symlink(socketPath, f.folder / "to socket.json");
     struct Case { fs::path chosen; bool taken; const char* reason; };
     const Case kCases[] = {
         {"/dev/zero", false, "It is a device, not a file."},
@@ -159,6 +173,8 @@ TEST(FileDialogs, OpenChooserSaysAChosenFileThatIsNoFile) {
         {f.folder / "to pipe.json", false, "It is a pipe, not a file."},
         {f.folder / "to zero.json", false, "It is a device, not a file."},
         {f.folder / "to folder.json", false, "It is a folder, not a file."},
+        {socketPath, false, "It is a socket, not a file."},
+        {f.folder / "to socket.json", false, "It is a socket, not a file."},
         {f.folder / "to orbit.json", true, ""},
     };
     for (const Case& c : kCases) {
@@ -175,6 +191,7 @@ TEST(FileDialogs, OpenChooserSaysAChosenFileThatIsNoFile) {
         EXPECT_FALSE(watch.ReaderWasHeld()) << c.chosen << ": the look waited in the FIFO's open for a writer";
         EXPECT_EQ(stage.load(), FileChooserStage_Looking) << c.chosen << ": the look at the file was not said";
     }
+    ::close(listening);
 }
 
 TEST(FileDialogs, SaveChooserAppendsTheExtensionAndAsksBeforeReplacing) {
@@ -191,6 +208,7 @@ TEST(FileDialogs, SaveChooserAppendsTheExtensionAndAsksBeforeReplacing) {
         bool chosen;
         std::string path;
         int starts;
+        bool loop = false;  // the appended name is a link to itself: its look fails (ELOOP)
     };
     const Case kCases[] = {
         {"name without extension", typed, false, "", true, typed + ".csv", 1},
@@ -198,11 +216,16 @@ TEST(FileDialogs, SaveChooserAppendsTheExtensionAndAsksBeforeReplacing) {
         {"appended name exists, replace", typed, true, "y", true, typed + ".csv", 2},
         {"appended name exists, keep it: asked again, then cancelled", typed, true, "n", false, "", 3},
         {"in another folder, appended name exists, keep it: asked again there", browsed, true, "n", false, "", 3},
+        // Never written over unasked: the name may be a file the disk could not say.
+        {"appended name cannot be looked at, replace", typed, false, "y", true, typed + ".csv", 2, true},
+        {"appended name cannot be looked at, keep it: asked again, then cancelled", typed, false, "n", false, "", 3,
+         true},
     };
     for (const Case& c : kCases) {
         fs::remove(typed + ".csv");
         fs::remove(browsed + ".csv");
         if (c.targetExists) std::ofstream(c.answer + ".csv") << "kept";
+        if (c.loop) fs::create_symlink(c.answer + ".csv", c.answer + ".csv");
         const int first = f.chooser.Starts();
         f.chooser.Choose(c.answer);
         for (const char* r = c.replace; *r; ++r) f.chooser.AnswerReplace(*r == 'y');
@@ -217,12 +240,79 @@ TEST(FileDialogs, SaveChooserAppendsTheExtensionAndAsksBeforeReplacing) {
             const Args question = f.chooser.Asked(first + 1);
             ASSERT_GE(question.size(), 4u) << c.name;
             EXPECT_EQ(question[0], "--question") << c.name;
-            EXPECT_EQ(question[3], "--text=closest approach.csv already exists.\nDo you want to replace it?") << c.name;
+            EXPECT_EQ(question[3], c.loop ? "--text=closest approach.csv could not be looked at: a file of that name may "
+                                            "be there.\nDo you want to replace it?"
+                                          : "--text=closest approach.csv already exists.\nDo you want to replace it?")
+                << c.name;
         }
         // Shown again on the name that was not to be replaced, in its folder.
         if (c.starts == 3) {
             EXPECT_EQ(f.chooser.AskedValue(first + 2, "--filename="), c.answer + ".csv") << c.name;
         }
+    }
+}
+
+// A chooser that fails is said as the failure it is, in the answer and in the log, never as the
+// engineer's cancel: its status with its last error line (a GLib message's prefix left out, the sentence
+// going on in lower case), or without one, a crash, a program not on the search path or one that cannot
+// be started; its replace question failing too. Its own cancel stays a cancel.
+TEST(FileDialogs, AChooserThatFailsIsSaidAsAFailureNeverACancel) {
+    ChooserFixture f;
+    const fs::path unstartable = f.scratch.Path() / "unstartable";
+    const fs::path empty = f.scratch.Path() / "empty";
+    fs::create_directories(unstartable);
+    fs::create_directories(empty);
+    std::ofstream(unstartable / "zenity") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(unstartable / "zenity", fs::perms::owner_read | fs::perms::owner_write);
+    const std::string typed = (f.folder / "taken").string();
+    std::ofstream(typed + ".csv") << "kept";
+    enum Order { Order_Fail, Order_Crash, Order_Cancel, Order_ReplaceFails, Order_Path };
+    struct Case {
+        const char* name;
+        Order order;
+        int status;
+        std::string line;  // Order_Fail: its last error line; Order_Path: the search path
+        const char* failed;
+    };
+    const Case kCases[] = {
+        {"cannot open display, exit 255", Order_Fail, 255,
+         "(zenity:77): Gtk-WARNING **: 10:11:12.345: cannot open display: ",
+         "The file chooser could not open: cannot open display."},
+        {"a capitalised error line", Order_Fail, 3, "Could not parse the arguments",
+         "The file chooser could not open: could not parse the arguments."},
+        {"exit 255 without an error line", Order_Fail, 255, "",
+         "The file chooser could not open: it ended with exit status 255."},
+        {"killed by SIGSEGV", Order_Crash, 0, "", "The file chooser ended without an answer: it was ended by signal 11."},
+        {"not on the search path", Order_Path, 0, empty.string(),
+         "The file chooser could not open: the program \"zenity\" was not found."},
+        {"on the search path but not runnable", Order_Path, 0, unstartable.string(),
+         "The file chooser could not open: the program \"zenity\" could not be started."},
+        {"the replace question cannot open", Order_ReplaceFails, 255, "cannot open display",
+         "The file chooser could not open: cannot open display."},
+        {"the engineer's cancel", Order_Cancel, 0, "", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnvironment path;
+        if (c.order == Order_Path) path.Set("PATH", c.line);
+        if (c.order == Order_Fail) f.chooser.Fail(c.status, c.line);
+        if (c.order == Order_Crash) f.chooser.Crash("SEGV");
+        if (c.order == Order_Cancel) f.chooser.Cancel();
+        if (c.order == Order_ReplaceFails) {
+            f.chooser.Choose(typed);
+            f.chooser.Fail(c.status, c.line);
+        }
+        ::testing::internal::CaptureStderr();
+        const FileChooserAnswer answer = RunFileChooser(
+            SaveFileRequest(nullptr, "Export", "CSV Files (*.csv)", "*.csv", "csv", f.folder.string().c_str(), "ca.csv"),
+            nullptr);
+        const std::string logged = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(answer.chosen);
+        EXPECT_EQ(answer.failed, c.failed);
+        EXPECT_TRUE(answer.dropped.empty());
+        EXPECT_TRUE(answer.notOpened.empty());
+        if (c.failed[0] != '\0') EXPECT_NE(logged.find(std::string("[Files] ") + c.failed + "\n"), std::string::npos) << logged;
+        else EXPECT_EQ(logged.find("[Files]"), std::string::npos) << logged;
     }
 }
 

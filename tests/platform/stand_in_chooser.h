@@ -53,6 +53,31 @@ public:
     void ChooseOffered(bool held = false) { Queue("offered", held); }  // the path it was offered (--filename=)
     void Cancel(bool held = false) { Queue("cancel", held); }
     void AnswerReplace(bool replace) { Queue(replace ? "yes" : "no", false); }
+    // The next start fails: `line` (none when empty) last on its standard error, then exit `status`.
+    void Fail(int status, const std::string& line = "", bool held = false) {
+        Queue("fail " + std::to_string(status) + (line.empty() ? "" : " " + line), held);
+    }
+    // The next start is killed by the signal `name` ("SEGV"), as a chooser that crashes.
+    void Crash(const char* name = "SEGV", bool held = false) { Queue(std::string("signal ") + name, held); }
+    // From now on no zenity is found: the search path keeps only its folders that hold none (the stand-in's
+    // and the system's taken out), for the life of the object.
+    void Unfindable() {
+        const char* path = std::getenv("PATH");
+        const std::string folders = path ? path : "";
+        std::string kept;
+        size_t start = 0;
+        while (start <= folders.size()) {
+            size_t end = folders.find(':', start);
+            if (end == std::string::npos) end = folders.size();
+            const std::string folder = folders.substr(start, end - start);
+            std::error_code error;
+            if (!folder.empty() && !std::filesystem::exists(std::filesystem::path(folder) / "zenity", error) &&
+                !std::filesystem::is_symlink(std::filesystem::path(folder) / "zenity", error))
+                kept += (kept.empty() ? "" : ":") + folder;
+            start = end + 1;
+        }
+        environment_.Set("PATH", kept.empty() ? (folder_.Path() / "none").string() : kept);
+    }
     // Every start not ordered above: an open chooser answers `folder`/crawl.EXT for the first EXT its
     // filters name that is there ("*.tle;*.txt": crawl.tle), a save chooser the path it was offered, the
     // replace question yes.
@@ -78,6 +103,9 @@ public:
         if (!WaitUntil([&] { return !ProcessRuns(started) && !ProcessRuns(helper); }, seconds)) return false;
         std::error_code ignored;
         std::filesystem::remove(folder_.Path() / "up", ignored);  // an ended start leaves it behind
+        // And the word to let it go, when it was ended before it took it: the next start held would take
+        // it at once, and be gone before the test saw it up.
+        std::filesystem::remove(folder_.Path() / "let-go", ignored);
         return true;
     }
 

@@ -286,7 +286,7 @@ TEST_F(ComposerFiles, AHelpMenuPageThatDoesNotOpenIsSaidOnTheStatusLine) {
             << c.item << ": the link was not settled";
         const std::string said =
             std::string("The web page ") + c.page +
-            " could not be opened: No web browser is set up to open it: xdg-open is not installed.";
+            " could not be opened: no web browser is set up to open it: xdg-open is not installed.";
         EXPECT_EQ(state.linkMessage, said) << c.item;
         ui.MoveMouse(600.0f, 600.0f);
         EXPECT_NE(Spelled(ui, draw, ui::kGold, fonts.regular).find("NOTOPENED"), std::string::npos) << c.item;

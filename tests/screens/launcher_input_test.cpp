@@ -124,7 +124,7 @@ TEST_F(LauncherInput, FramesRunWhileAFileIsRead) {
     }
     Frame();
     EXPECT_FALSE(screen.opening);
-    EXPECT_EQ(screen.notice, "\"Slow Mission.json\" could not be opened: It is not there.");
+    EXPECT_EQ(screen.notice, "\"Slow Mission.json\" could not be opened: it is not there.");
 }
 
 // A new visit to the launcher starts without the notice of an earlier one.
@@ -179,7 +179,7 @@ TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
     Click(button);
     HandOffLanded();
     EXPECT_EQ(screen.notice,
-              "The report \"mission_report.html\" could not be opened: The program \"xdg-open\" could not be started.");
+              "The report \"mission_report.html\" could not be opened: the program \"xdg-open\" could not be started.");
     EXPECT_FALSE(result.resume || result.startTemplate || result.openComposer);
 
     std::filesystem::remove(report);
@@ -188,7 +188,7 @@ TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
         const tavrin::platform::OwnCodeOnWindowThread mark;  // the button's own road
         OpenRecentReport(screen, report.c_str());
     }
-    EXPECT_EQ(screen.notice, "The report \"mission_report.html\" could not be opened: The file is not there any more.");
+    EXPECT_EQ(screen.notice, "The report \"mission_report.html\" could not be opened: the file is not there any more.");
 }
 
 // OPEN LAST REPORT clicked while the look at the report's file is still held by the disk: no look has
@@ -213,7 +213,7 @@ TEST_F(LauncherInput, AReportClickedBeforeItsLookLandedIsHandedOn) {
     tavrin::testing::HoldOpeningsUnder(nullptr);
     HandOffLanded();
     EXPECT_EQ(screen.notice,
-              "The report \"mission_report.html\" could not be opened: The program \"xdg-open\" could not be started.");
+              "The report \"mission_report.html\" could not be opened: the program \"xdg-open\" could not be started.");
 }
 
 // The desktop's opener starts, and then fails as xdg-open does when it finds no program for the file
@@ -250,7 +250,7 @@ TEST_F(LauncherInput, AnOpenerThatFailsAfterStartingIsSaid) {
         tavrin::platform::testing::kHangSeconds);
     ASSERT_TRUE(tavrin::platform::DetachedChildEnded(screen.reportOpener.get(), ending));
     Frame();
-    const char* kSaid = "The report \"mission_report.html\" could not be opened: No program is set up to open this kind of "
+    const char* kSaid = "The report \"mission_report.html\" could not be opened: no program is set up to open this kind of "
                         "file, or the program could not start.";
     EXPECT_EQ(screen.notice, kSaid);
     EXPECT_FALSE(screen.reportOpener);
@@ -344,7 +344,7 @@ TEST_F(LauncherInput, AGuideThatDoesNotOpenIsSaidWhereItWasClicked) {
     std::ofstream(release) << "go";
     ASSERT_TRUE(FramesUntilTheLinkIsSettled(screen, [this] { Frame(); }));
     const std::string said = "The web page " + page +
-                             " could not be opened: No web browser is set up to open it, or the browser could not "
+                             " could not be opened: no web browser is set up to open it, or the browser could not "
                              "start.";
     EXPECT_EQ(screen.docsLinkNotice.sentence, said);
     EXPECT_TRUE(screen.notice.empty()) << screen.notice;
@@ -397,7 +397,7 @@ TEST_F(LauncherInput, AHelpMenuPageThatDoesNotOpenIsSaid) {
         ASSERT_TRUE(tavrin::testing::ChooseMenuItem(c.item, frameAt)) << c.item << " was not found in the menus";
         ASSERT_TRUE(FramesUntilTheLinkIsSettled(screen, [this] { Frame(); })) << c.item;
         const std::string said = std::string("The web page ") + c.page +
-                                 " could not be opened: No web browser is set up to open it: xdg-open is not "
+                                 " could not be opened: no web browser is set up to open it: xdg-open is not "
                                  "installed.";
         EXPECT_EQ(screen.menuLinkNotice.sentence, said) << c.item;
         EXPECT_TRUE(screen.docsLinkNotice.sentence.empty()) << c.item << ": " << screen.docsLinkNotice.sentence;
@@ -457,7 +457,7 @@ TEST_F(LauncherInput, TheUserGuideWithASearchPathFolderHeldLeavesTheLauncherDraw
     ASSERT_TRUE(FramesUntilTheLinkIsSettled(screen, [this] { Frame(); }));
     EXPECT_TRUE(stubs.WasCalled("xdg-open"));
     EXPECT_EQ(screen.menuLinkNotice.sentence,
-              "The web page https://tavrin.example.org/docs/tavrin-ovl/ could not be opened: No web browser is set up "
+              "The web page https://tavrin.example.org/docs/tavrin-ovl/ could not be opened: no web browser is set up "
               "to open it, or the browser could not start.");
     const LinkNoticeGlyphs drawn = ReadLinkNotice([this] { Frame(); });
     EXPECT_NE(drawn.caption.find("NOTOPENED"), std::string::npos) << drawn.caption;

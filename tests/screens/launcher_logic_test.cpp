@@ -460,11 +460,11 @@ TEST_F(LauncherTest, AHandEditedScenarioThatDoesNotOpenSaysWhyInOneSentence) {
         {"zero.tavrin.json", "{\"propagatorMaxStepAttempts\": 050, \"bodies\": []}",
          "the number \"050\" at line 1, column 31 has a leading zero."},
         {"colon.tavrin.json", "{\"bodies\" []}", "a ':' is expected at line 1, column 11, not \"[\"."},
-        {"nobodies.tavrin.json", "{\"scenarioName\": \"x\"}", "The file holds no \"bodies\" list."},
+        {"nobodies.tavrin.json", "{\"scenarioName\": \"x\"}", "the file holds no \"bodies\" list."},
         {"unknown.tavrin.json", "{\"bodies\": [{\"catalogId\": \"warp-drive\"}]}",
-         "Body 1 of the file has the catalog id \"warp-drive\", which is not in the catalog."},
+         "body 1 of the file has the catalog id \"warp-drive\", which is not in the catalog."},
         {"long.tavrin.json", "{\"bodies\": [{\"catalogId\": \"earth\", \"name\": \"" + std::string(64, 'E') + "\"}]}",
-         "The body name \"EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE\xE2\x80\xA6\" is longer than the 63 bytes a body name "
+         "the body name \"EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE\xE2\x80\xA6\" is longer than the 63 bytes a body name "
          "may hold."},
     };
     for (const Case& c : kCases) {

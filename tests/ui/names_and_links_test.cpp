@@ -92,16 +92,16 @@ TEST(WebLinks, AnOpenedLinkIsSettledByHowItsOpenerEnded) {
     };
     const Case kCases[] = {
         {"not https", "http://tavrin.example.org/", "exit 0", false, false,
-         "The web page http://tavrin.example.org/ could not be opened: Only https:// links are opened."},
+         "The web page http://tavrin.example.org/ could not be opened: only https:// links are opened."},
         {"opened", "https://tavrin.example.org/docs/", "exit 0", true, true, ""},
         {"a program the opener needs is missing", "https://tavrin.example.org/docs/", "exit 3", true, true,
-         "The web page https://tavrin.example.org/docs/ could not be opened: A program the desktop needs to open web "
+         "The web page https://tavrin.example.org/docs/ could not be opened: a program the desktop needs to open web "
          "pages is not installed."},
         {"no browser set up", "https://tavrin.example.org/docs/", "exit 4", true, true,
-         "The web page https://tavrin.example.org/docs/ could not be opened: No web browser is set up to open it, or "
+         "The web page https://tavrin.example.org/docs/ could not be opened: no web browser is set up to open it, or "
          "the browser could not start."},
         {"no opener", "https://tavrin.example.org/docs/", nullptr, true, false,
-         "The web page https://tavrin.example.org/docs/ could not be opened: No web browser is set up to open it: "
+         "The web page https://tavrin.example.org/docs/ could not be opened: no web browser is set up to open it: "
          "xdg-open is not installed."},
     };
     for (const Case& c : kCases) {
@@ -134,7 +134,7 @@ TEST(WebLinks, AnOpenedLinkIsSettledByHowItsOpenerEnded) {
     std::string sentence;
     ASSERT_TRUE(tavrin::platform::testing::FramesUntil([&] { return TakeWebLinkEnd(ticket, sentence); }, [] {}));
     EXPECT_EQ(sentence,
-              "The web page https://tavrin.example.org/second/ could not be opened: The program \"xdg-open\" ended with exit "
+              "The web page https://tavrin.example.org/second/ could not be opened: the program \"xdg-open\" ended with exit "
               "status 5.");
     EXPECT_FALSE(TakeWebLinkEnd(ticket, sentence));
 }

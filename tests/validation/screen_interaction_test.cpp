@@ -240,7 +240,7 @@ TEST(ValidationScreenInteraction, AGuideThatDoesNotOpenIsSaidBesideItsTab) {
     ASSERT_TRUE(FramesUntilTheLinkIsSettled(headless, session));
     const std::string said =
         "The web page " + ValidationGuideLink() +
-        " could not be opened: No web browser is set up to open it, or the browser could not start.";
+        " could not be opened: no web browser is set up to open it, or the browser could not start.";
     EXPECT_EQ(session.linkMessage, said);
     const SaidOfTheLink drawn = ReadSaidOfTheLink(headless, session);
     EXPECT_NE(drawn.caption.find("NOTOPENED"), std::string::npos) << drawn.caption;
@@ -289,7 +289,7 @@ TEST(ValidationScreenInteraction, TheGuidesOtherRoadsSayWhenItDoesNotOpen) {
         ASSERT_TRUE(FramesUntilTheLinkIsSettled(headless, session)) << c.name;
         const std::string said =
             "The web page " + ValidationGuideLink() +
-            " could not be opened: No web browser is set up to open it: xdg-open is not installed.";
+            " could not be opened: no web browser is set up to open it: xdg-open is not installed.";
         EXPECT_EQ(session.linkMessage, said) << c.name;
         const SaidOfTheLink drawn = ReadSaidOfTheLink(headless, session);
         EXPECT_NE(drawn.statusLine.find(tavrin::testing::WithoutSpaces(said)), std::string::npos)

@@ -85,7 +85,7 @@ ActionHostCallbacks MakeCallbacks(FakeHost& host) {
     };
     c.takePicture = [](void* u, const char* path) { Host(u).calls.push_back(std::string("picture ") + path); };
     c.showWritten = [](int32_t, const char*, char* error, size_t size) {
-        if (!g_desktopTakes) std::snprintf(error, size, "%s", "It could not be opened: The program \"xdg-open\" could not be started.");
+        if (!g_desktopTakes) std::snprintf(error, size, "%s", "It could not be opened: the program \"xdg-open\" could not be started.");
         return g_desktopTakes.load();
     };
     c.exportDone = [](void* u, int32_t kind, const char*, char*, size_t) {
@@ -449,7 +449,7 @@ TEST_F(ExportFolder, TelemetryAndReports) {
     f.Run({MakeActionRequest(ActionId_ExportMissionReport)});
     g_desktopTakes = true;
     EXPECT_EQ(f.ui.statusKind, StatusKind_Failure);
-    EXPECT_STREQ(f.ui.statusText, "Wrote \"report.html\". It could not be opened: The program \"xdg-open\" could not be started.");
+    EXPECT_STREQ(f.ui.statusText, "Wrote \"report.html\". It could not be opened: the program \"xdg-open\" could not be started.");
 
     // Without the print callback the PDF fails with its sentence.
     f.host.calls.clear();
@@ -534,6 +534,11 @@ TEST_F(ExportFolder, FilesAskedTogetherAreAskedInTurn) {
         ActOnChosenFile(f.targets, f.callbacks, ExportFile_HtmlReport, report);
     }
     EXPECT_EQ(stage(ExportFile_HtmlReport), ExportFate_Writing);
+    // A frame while it is written: the chooser that handed its file on is no longer asked for, so the
+    // product reads as being written, never as cancelled.
+    f.Execute({});
+    EXPECT_EQ(stage(ExportFile_HtmlReport), ExportFate_Writing) << f.ui.exportFates[ExportFile_HtmlReport].text;
+    EXPECT_STREQ(f.ui.exportFates[ExportFile_HtmlReport].text, "Writing \"report.html\"\xE2\x80\xA6");
     f.Land();
     EXPECT_EQ(stage(ExportFile_HtmlReport), ExportFate_Written);
     EXPECT_EQ(Joined(f.host.calls), "choose 2, report 2, done 2");
@@ -568,6 +573,41 @@ TEST_F(ExportFolder, FilesAskedTogetherAreAskedInTurn) {
     EXPECT_EQ(stage(ExportFile_HtmlReport), ExportFate_Choosing);
     EXPECT_EQ(stage(ExportFile_ClosestApproachCsv), ExportFate_None);
     EXPECT_EQ(stage(ExportFile_Picture), ExportFate_None);
+}
+
+// A chooser that failed is said as its failure, never as a cancel, and the next file is asked; the flight
+// restarted ends the file being chosen (the host's sentence) and those waiting (their own), and none is
+// asked after it.
+TEST_F(ExportFolder, FilesAskedEndWithAFailedChooserOrWithTheirFlight) {
+    ExecutorFixture f;
+    f.host.besideTheFrame = true;
+    const auto fate = [&f](int32_t kind) { return std::string(f.ui.exportFates[kind].text); };
+    f.Execute({MakeActionRequest(ActionId_ExportMissionReport), MakeActionRequest(ActionId_ExportConjunctionReport),
+               MakeActionRequest(ActionId_ExportPicture)});
+    EXPECT_EQ(Joined(f.host.calls), "choose 2");
+    const char* failed = "The file chooser could not open: cannot open display.";
+    f.host.holding = false;
+    {
+        const platform::OwnCodeOnWindowThread mark;
+        SayChooserFailed(f.targets, ExportFile_HtmlReport, failed);
+    }
+    f.Execute({});
+    EXPECT_EQ(f.ui.exportFates[ExportFile_HtmlReport].stage, ExportFate_Failed);
+    EXPECT_EQ(fate(ExportFile_HtmlReport), failed);
+    EXPECT_EQ(std::string(f.ui.statusText), failed);
+    EXPECT_EQ(Joined(f.host.calls), "choose 2, choose 3");
+
+    const std::string closed = "The chooser for \"Export Closest Approach\" was closed: the mission was restarted.";
+    f.host.holding = false;
+    EndFileAsksWithTheFlight(f.fileAsks, &f.ui, closed, "the mission was restarted");
+    f.Execute({});
+    f.Execute({});
+    EXPECT_EQ(Joined(f.host.calls), "choose 2, choose 3") << "a file was asked for the flight after";
+    EXPECT_EQ(f.ui.exportFates[ExportFile_ClosestApproachCsv].stage, ExportFate_Cancelled);
+    EXPECT_EQ(fate(ExportFile_ClosestApproachCsv), closed);
+    EXPECT_EQ(f.ui.exportFates[ExportFile_Picture].stage, ExportFate_Cancelled);
+    EXPECT_EQ(fate(ExportFile_Picture), "Its file was not asked for: the mission was restarted.");
+    EXPECT_EQ(fate(ExportFile_HtmlReport), failed);
 }
 
 TEST_F(ExportFolder, Ephemeris) {

@@ -321,7 +321,7 @@ TEST_F(WorkspaceChrome, AHelpMenuPageThatDoesNotOpenIsSaidOnTheStatusLine) {
             << c.item << ": the link was not settled";
         const std::string said =
             std::string("The web page ") + c.page +
-            " could not be opened: No web browser is set up to open it: xdg-open is not installed.";
+            " could not be opened: no web browser is set up to open it: xdg-open is not installed.";
         EXPECT_EQ(std::string(ui.statusText), said) << c.item;
         EXPECT_EQ(ui.statusKind, StatusKind_Failure) << c.item;
         Frame(source, 600.0f, 400.0f);

@@ -157,6 +157,12 @@ bool TakeValidationChooser(ValidationSession& session) {
         LandTleHistoryRead(answer.path, read, session);
     }
     if (purpose == ValidationChooser_Export && answer.chosen) StartChosenValidationExport(session, answer.path);
+    // A chooser that failed is said where its purpose is said, never as a cancel; what was imported stays.
+    if (purpose == ValidationChooser_Import && !answer.failed.empty()) {
+        session.status = answer.failed;
+        session.statusWarns = true;
+    }
+    if (purpose == ValidationChooser_Export && !answer.failed.empty()) session.exportMessage = answer.failed;
     session.exportWaiting = nullptr;  // a cancelled export's writer and its copy are let go
     return true;
 }

@@ -311,6 +311,25 @@ void SayExportFailed(ActionTargets& targets, int32_t fileKind, const char* sente
     Report(targets, fileKind, StatusKind_Failure, "Export failed: ", sentence);
 }
 
+void SayChooserFailed(ActionTargets& targets, int32_t kind, const char* sentence) {
+    if (kind == ExportFile_Scenario) {
+        if (targets.uiState != nullptr) SayMissionSaveFailed(*targets.uiState, sentence);
+        return;
+    }
+    if (targets.fileAsks != nullptr && targets.fileAsks->asking == kind) targets.fileAsks->asking = -1;
+    Report(targets, kind, StatusKind_Failure, "", sentence);
+}
+
+void EndFileAsksWithTheFlight(FileAsks& asks, WorkspaceUiState* ui, const std::string& closed, const char* why) {
+    const std::string notAsked = std::string("Its file was not asked for: ") + (why != nullptr ? why : "") + ".";
+    if (ui != nullptr && asks.asking >= 0)
+        SetExportFate(*ui, asks.asking, ExportFate_Cancelled, closed.empty() ? notAsked.c_str() : closed.c_str());
+    if (ui != nullptr)
+        for (const int32_t kind : asks.waiting) SetExportFate(*ui, kind, ExportFate_Cancelled, notAsked.c_str());
+    asks.asking = -1;
+    asks.waiting.clear();
+}
+
 int32_t ExportFileKindOfAction(int32_t action) {
     switch (action) {
     case ActionId_ExportTelemetry: return ExportFile_TelemetryCsv;

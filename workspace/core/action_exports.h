@@ -34,6 +34,16 @@ void SayExportFailed(ActionTargets& targets, int32_t fileKind, const char* sente
 // not up; a chooser that went without handing its file on is said cancelled first. The executor does it
 // once a frame (ExecuteActionQueue).
 void ServeFileAsks(ActionTargets& targets, const ActionHostCallbacks& host);
+// The chooser asked for the file of `kind` failed (`sentence` says how: it never opened, or crashed): the
+// export's fate and outcome say it as a failure, never as a cancel, and the next file asked goes on; for
+// the scenario asked before leaving, the exit prompt says it.
+void SayChooserFailed(ActionTargets& targets, int32_t kind, const char* sentence);
+// The files asked end with the flight that asked for them (a restart, a replay, a re-run): the one whose
+// chooser the host held, which the host has closed, is said with `closed` (the host's sentence), each still
+// waiting its turn with "Its file was not asked for: <why>.", and none is asked for the flight after. An
+// export already being written goes on and is said when it lands: it writes what was copied from the
+// flight that asked for it.
+void EndFileAsksWithTheFlight(FileAsks& asks, WorkspaceUiState* ui, const std::string& closed, const char* why);
 // The ExportFileKind an export action asks for; -1 for any other action.
 int32_t ExportFileKindOfAction(int32_t action);
 // Starts `write(path, seen)` beside the frame as the export on its way, its outcome said on landing with
