@@ -1246,11 +1246,18 @@ namespace {
 // machine's do; short of the hang bound a held flush waits.
 // Every flush held, as HungDisk holds them, but given up only after kHangSeconds: the bound here may be
 // long on a loaded machine, and no flush may land within it.
-int HoldEveryFlushLong(const std::string&, int error) {
+// `g_heldWrites` counts those of the files in `g_writesFolder` (under g_lock): the write a row makes, told
+// apart from another save the disk holds meanwhile (the settings' own, once their save is due).
+std::string g_writesFolder;
+std::atomic<int> g_heldWrites{0};
+int HoldEveryFlushLong(const std::string& path, int error) {
     std::unique_lock<std::mutex> hold(g_lock);
     if (!g_hold) return error;
+    const bool write = !g_writesFolder.empty() && path.rfind(g_writesFolder, 0) == 0;
     g_heldNow += 1;
+    if (write) g_heldWrites += 1;
     if (!g_changed.wait_for(hold, std::chrono::duration<double>(kHangSeconds), [] { return !g_hold; })) g_flushGaveUp = true;
+    if (write) g_heldWrites -= 1;
     g_heldNow -= 1;
     return error;
 }
@@ -1623,8 +1630,9 @@ struct ScreenEndScript {
         lastFrame = now;
         if (frame == 2) startWrite();
         // The write has reached the disk, which holds it: the engineer closes the window, the bound set as
-        // the click comes (this frame's; the loop hears of it as the frame ends).
-        if (frame > 3 && !closeAsked && g_heldNow.load() >= 1) {
+        // the click comes (this frame's; the loop hears of it as the frame ends). The write's own flush: a
+        // settings save due meanwhile (a slow chooser on a loaded machine) is held too, and is not it.
+        if (frame > 3 && !closeAsked && g_heldWrites.load() >= 1) {
             boundSeconds = stallSeconds > 0 ? kStalledBoundSeconds
                                             : std::min(kHangSeconds / 3, std::max(boundSeconds, 40 * longestFrameSeconds));
             ui::SetExitSaveSeconds(boundSeconds, kHangSeconds);
@@ -1693,6 +1701,7 @@ TEST(EndWithDiskHung, AScreensEndEndsByItsBoundFromTheClick) {
         {
             std::lock_guard<std::mutex> guard(g_lock);
             g_hold = true;
+            g_writesFolder = (home / "exports").string() + "/";
         }
         screens::composer::ComposerScreenState composer;
         mission::ScenarioDescription draft;
@@ -1762,6 +1771,8 @@ TEST(EndWithDiskHung, AScreensEndEndsByItsBoundFromTheClick) {
         ui::SetExitSaveSeconds(0);
         disk.reset();
         EXPECT_TRUE(WaitUntil([&] { return !WriteUnfinishedUnder(home); }, kHangSeconds));
+        const std::lock_guard<std::mutex> guard(g_lock);
+        g_writesFolder.clear();
     }
 }
 
