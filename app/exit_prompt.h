@@ -4,8 +4,8 @@
 // form, and turns the prompt's "Return to Launcher" form into it (the engineer asked
 // to quit, not to return). Esc on the open prompt closes it, as its Cancel does
 // (app/window_close.h): quitting without saving is the prompt's own answer. The
-// window's close button pressed again on the quit form quits without saving; while
-// the mission is being left, the leave takes a close as its own (it quits once left).
+// window's close button pressed again on the quit form keeps it (it then says so);
+// while the mission is being left, the leave takes a close as its own (it quits once left).
 // What a close means in each box is the rule of ui/close_request.h. The prompt itself
 // (its texts and answers) is the workspace's (workspace/core/exit_prompt.h).
 #pragma once

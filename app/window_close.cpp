@@ -34,11 +34,12 @@ void ApplyCloseKeys(GLFWwindow* window, workspace::WorkspaceUiState& ui, const S
 int32_t EndFrameCloseRequest(GLFWwindow* window, workspace::WorkspaceUiState& ui, bool leaving) {
     ExitPromptState prompt{ui.exitPromptOpen, ui.quitAfterLeaving, ui.leaveReason, leaving, false};
     // A flown mission is never known to be kept as it stands: quitting always asks first.
-    const int32_t meaning = ui::AnswerCloseRequest(window, ExitPromptCloseBox(prompt), true, "the mission");
+    const int32_t meaning = ui::AnswerCloseRequest(window, ExitPromptCloseBox(prompt), true);
     AnswerCloseOnPrompt(prompt, meaning);
     ui.exitPromptOpen = prompt.promptOpen;
     ui.quitAfterLeaving = prompt.quitForm;
     ui.leaveReason = prompt.leaveReason;
+    if (meaning == ui::CloseMeaning_Wait) ui.exitPromptClosedAgain = true;
     return meaning;
 }
 

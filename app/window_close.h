@@ -26,7 +26,8 @@ void ApplyCloseKeys(GLFWwindow* window, workspace::WorkspaceUiState& ui, const S
 // End of the frame, after the events were polled: the window's close request, when one came, answered
 // as the box up means it (ui::AnswerCloseRequest): with no prompt open, or on the prompt's "Return to
 // Launcher" form, it is taken back and the prompt is open in its quitting form; on that form (the
-// window's close button again) it stands. `leaving`: the mission is being left, or an answer leaves it
+// window's close button again) it is taken back too and the prompt stays, saying that it waits for
+// its answer. `leaving`: the mission is being left, or an answer leaves it
 // this frame; the request is then taken back and the meaning (ui::CloseMeaning_End) returned for the
 // loop to carry out. Returns the meaning; the loop ends when FrameLoopShouldEnd says so.
 int32_t EndFrameCloseRequest(GLFWwindow* window, workspace::WorkspaceUiState& ui, bool leaving);

@@ -79,7 +79,7 @@ void WaitForWritesAtWindowEnd(GLFWwindow* window, platform::ExportBesideFrame& e
         ui::EndUiFrame(window, "end");
         // A close request meanwhile is this box's own answer, which it says: Tavrin closes once the
         // export is written, or at the bound.
-        ui::AnswerCloseRequest(window, ui::CloseBox_EndWaits, false, nullptr);
+        ui::AnswerCloseRequest(window, ui::CloseBox_EndWaits, false);
         boxDrawn = true;
         SayLandedAtTheEnd(exporter);
     }

@@ -10,7 +10,9 @@
 //                            ("Return to Launcher", the discard question before going back or opening
 //                            another scenario): the engineer asked to quit, not to go there, so the box
 //                            becomes the question before closing
-//   CloseBox_QuitQuestion    the question before closing: a close again is its "quit without saving"
+//   CloseBox_QuitQuestion    the question before closing: a close again keeps it up (an impatient
+//                            double click throws nothing away); its own "quit without saving" answer is
+//                            how the engineer leaves unsaved, and the box says so once closed again
 //   CloseBox_EndWaits        a box that stands while the end's writes land (the mission's save, its
 //                            runs, another window's lock, an export, the disk overdue, runs that could
 //                            not be written; the Composer's save before closing): the close is taken as
@@ -34,7 +36,7 @@ enum CloseMeaning : int32_t {
     CloseMeaning_None = 0,     // no close request came
     CloseMeaning_Close,        // nothing would be lost: the window closes
     CloseMeaning_Ask,          // the screen's question before closing opens, or the box up becomes it
-    CloseMeaning_QuitUnsaved,  // a close again on that question: the window closes without saving, said
+    CloseMeaning_Wait,         // a close again on that question: it stays, waiting for its answer
     CloseMeaning_End,          // the end's box up takes the close as its own answer
 };
 
@@ -43,9 +45,9 @@ int32_t CloseMeaningIn(int32_t box, bool workUnsaved);
 
 // Once a frame, after the events were polled: the window's close request, when one came, answered as
 // `box` means it (the meaning is returned; CloseMeaning_None when none came). The request stands where
-// the window is to close now (Close; QuitUnsaved, said in the log with `unsavedWork`, "the mission");
-// for Ask and End it is taken back and the screen carries the meaning out. Ask also closes the
-// interface's popups (the About box, a list, a menu): its question is not to stand behind one.
-int32_t AnswerCloseRequest(GLFWwindow* window, int32_t box, bool workUnsaved, const char* unsavedWork);
+// the window is to close now (Close); for Ask, Wait and End it is taken back and the screen carries the
+// meaning out. Ask also closes the interface's popups (the About box, a list, a menu): its question is
+// not to stand behind one.
+int32_t AnswerCloseRequest(GLFWwindow* window, int32_t box, bool workUnsaved);
 
 }  // namespace tavrin::ui

@@ -39,6 +39,7 @@ static bool AskBeforeLosingTheDraft(ComposerScreenState& state, const ScenarioDe
     if (!DraftHasUnsavedChanges(state, draft)) return true;
     state.discardPromptOpen = true;
     state.closeAfterDiscard = closing;
+    state.discardClosedAgain = false;
     state.loadAfterDiscard = loading;
     state.createModalOpen = false;
     return false;
@@ -67,7 +68,7 @@ DiscardAnswer DrawDiscardDraftPrompt(const ComposerScreenState& state) {
         y += ScaledLineHeight(12.0f) + 8.0f;
         AddSizedText(drawList, {x, y}, "Discard the unsaved draft?", GetKitColor(KitColor_StrongText), 20.0f);
         y += ScaledLineHeight(20.0f) + 8.0f;
-        DrawWrappedText({x, y}, w,
+        y += DrawWrappedText({x, y}, w,
                         state.closeAfterDiscard
                             ? "The draft has changes that are in no scenario file. Save it before Tavrin closes, or "
                               "discard it."
@@ -77,6 +78,8 @@ DiscardAnswer DrawDiscardDraftPrompt(const ComposerScreenState& state) {
                             : "The draft has changes that are in no scenario file. Save it before going back to the "
                               "launcher, or discard it.",
                         GetKitColor(KitColor_MutedText), fonts.dense, 14.0f, 1.35f);
+        if (state.discardClosedAgain && state.closeAfterDiscard)
+            DrawWrappedText({x, y + 6.0f}, w, kDiscardClosedAgain, WarningColor(1.0f), fonts.dense, 14.0f, 1.35f);
         struct Choice { const char* identifier; const char* label; int32_t kind; DiscardAnswer answer; };
         const Choice choices[3] = {{"##discard_save", "SAVE…", 0, DiscardAnswer_Save},
                                    {"##discard_drop", "DISCARD", 3, DiscardAnswer_Discard},

@@ -63,5 +63,7 @@ bool AnswerDiscardPrompt(ComposerScreenState& state, ScenarioDescription& draft,
 
 // Draws the question while it is open and returns the engineer's answer in this frame.
 DiscardAnswer DrawDiscardDraftPrompt(const ComposerScreenState& state);
+// Under its words once the window was closed again on the question before Tavrin closes.
+inline constexpr const char* kDiscardClosedAgain = "Closing again keeps this question: DISCARD closes unsaved.";
 
 }  // namespace tavrin::screens::composer

@@ -159,16 +159,17 @@ static int32_t ComposerCloseBox(const ComposerScreenState& state) {
 
 // A close request, answered: true when the window is to close now. With unsaved changes the discard
 // question asks first, and a question asked before going back or before another scenario replaces
-// the draft becomes the one before Tavrin closes; a close again on that one closes at once, unsaved.
+// the draft becomes the one before Tavrin closes; a close again on that one keeps it, which then says
+// that DISCARD is how the window closes unsaved.
 static bool AnswerComposerClose(GLFWwindow* window, ComposerScreenState& state, const mission::ScenarioDescription& draft) {
     if (!glfwWindowShouldClose(window)) return false;  // the draft is compared only when a close came
     // A chooser up is ended, and the close answered as without it.
     platform::EndFileChooser(state.chooser);
     state.chooserBody = -1;
     state.afterChosenSave = ComposerAfterSave_None;
-    switch (ui::AnswerCloseRequest(window, ComposerCloseBox(state), DraftHasUnsavedChanges(state, draft), "the draft")) {
-    case ui::CloseMeaning_Close:
-    case ui::CloseMeaning_QuitUnsaved: return true;
+    switch (ui::AnswerCloseRequest(window, ComposerCloseBox(state), DraftHasUnsavedChanges(state, draft))) {
+    case ui::CloseMeaning_Close: return true;
+    case ui::CloseMeaning_Wait: state.discardClosedAgain = true; return false;
     case ui::CloseMeaning_Ask: RequestLeaveOrClose(state, draft, true); return false;
     case ui::CloseMeaning_End: WaitForComposerSave(state, ComposerAfterSave_Close); return false;
     default: return false;

@@ -128,6 +128,7 @@ struct ComposerScreenState {
     // The question asked before a modified draft would be lost (leaving, or closing the window).
     bool discardPromptOpen = false;
     bool closeAfterDiscard = false;        // the question came from the window's close button
+    bool discardClosedAgain = false;       // and the window was closed again on it: the question says it waits
     bool loadAfterDiscard = false;         // the question came from opening another scenario file
     std::string cleanDraftText;            // the draft's scenario text when it was last saved or opened
     bool cleanDraftKnown = false;          // cleanDraftText holds a saved or opened draft

@@ -51,7 +51,7 @@ LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state, LauncherScr
     }
 
     // Nothing the launcher holds is work a close would lose: from any of its boxes it closes the window.
-    while (ui::AnswerCloseRequest(window, ui::CloseBox_None, false, nullptr) != ui::CloseMeaning_Close) {
+    while (ui::AnswerCloseRequest(window, ui::CloseBox_None, false) != ui::CloseMeaning_Close) {
         ui::BeginUiFrame(&screen.chooser);
         const int32_t addCountBefore = GetRecentStore().addCount;
         DrawLauncher(window, state, screen, result);

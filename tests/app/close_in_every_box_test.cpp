@@ -104,6 +104,9 @@ struct RowsScript {
     std::function<bool(int32_t)> drawn;
     std::function<std::string()> answered;
     std::function<void()> putAway;
+    // After the last row, once a frame as it starts: ends a visit whose last close left it standing, as
+    // the engineer does (the question's own answer); none for a visit the last close ends.
+    std::function<void()> finish;
     const char* pictured = nullptr;  // the row whose box is pictured before and after the close
     std::vector<std::string> seen;   // per row, what the close came to
     size_t row = 0;
@@ -121,8 +124,13 @@ struct RowsScript {
     }
     void OnFrameStart() {
         frame += 1;
-        // Given up: closed again and again until the screen's loop ends, whatever it asks first.
-        if (gaveUp) glfwSetWindowShouldClose(window, GLFW_TRUE);
+        // Given up: closed again and again until the screen's loop ends, the answer that quits unsaved
+        // given to a question a close keeps.
+        if (gaveUp) app::testing::CloseAndQuitUnsaved(window);
+        if (row >= rows.size() && !gaveUp && finish) {
+            finish();
+            if (frame - stepFrame > kMostFramesAtTheEnd) gaveUp = true;
+        }
         if (row >= rows.size() || gaveUp) return;
         if (seen.size() < rows.size()) seen.resize(rows.size());
         switch (step) {
@@ -204,6 +212,7 @@ enum WorkspaceBox {
 };
 
 const char* const kAsksExit = "asks \"Exit Tavrin\"";
+const char* const kKeepsAskingExit = "asks \"Exit Tavrin\", saying it waits for its answer";
 
 TEST(CloseInEveryBox, TheWorkspaceAsksBeforeItQuits) {
     TAVRIN_REQUIRE_GL_DISPLAY();
@@ -220,7 +229,7 @@ TEST(CloseInEveryBox, TheWorkspaceAsksBeforeItQuits) {
         {"\"Return to Launcher\"", WorkspaceBox_BackToLauncher, kAsksExit, false},
         {"\"Return to Launcher\" before a new mission", WorkspaceBox_NewMission, kAsksExit, false},
         {"\"Return to Launcher\" before opening another", WorkspaceBox_OpenAnother, kAsksExit, false},
-        {"\"Exit Tavrin\"", WorkspaceBox_ExitTavrin, "quits, said", true},
+        {"\"Exit Tavrin\"", WorkspaceBox_ExitTavrin, kKeepsAskingExit, false},
     };
     script.pictured = "\"Return to Launcher\"";
     script.open = [&ui](int32_t box) {
@@ -256,15 +265,34 @@ TEST(CloseInEveryBox, TheWorkspaceAsksBeforeItQuits) {
         if (Drawn(kExitPrompt) == nullptr || !ui.exitPromptOpen) return "no question drawn";
         // Its answers quit: no request of the launcher's is left to go to after a Cancel.
         if (ui.leaveReason != workspace::LeaveReason_Launcher) return "asks, keeping a request of the launcher's";
-        return AskedOnTop(std::string("\"") + workspace::ExitPromptTitle(ui.quitAfterLeaving) + "\"");
+        const std::string asked = AskedOnTop(std::string("\"") + workspace::ExitPromptTitle(ui.quitAfterLeaving) + "\"");
+        return ui.exitPromptClosedAgain ? asked + ", saying it waits for its answer" : asked;
     };
     script.putAway = [&ui] { workspace::CancelExitPrompt(ui); };
+    // The last close kept the question: Discard & Quit, pressed with the mouse, ends the visit.
+    const app::testing::ScriptedPointer pointer(loop.shell.window);
+    pointer.enter(loop.shell.window, GLFW_TRUE);
+    app::testing::ScriptedPress press;
+    bool pressed = false;
+    int32_t framesReopened = 0;
+    script.finish = [&ui, &press, &framesReopened, &pressed] {
+        if (framesReopened++ == 0) {  // as a close request opens it
+            ui.exitPromptOpen = true;
+            ui.quitAfterLeaving = true;
+        }
+        // The prompt fits its size to its form in its first frames, and stays centred: the mouse aims
+        // at it once it stands still.
+        const ImGuiWindow* prompt = ImGui::FindWindowByName(kExitPrompt);
+        if (pressed || framesReopened < 4) return;
+        if (prompt == nullptr || !prompt->WasActive) return;
+        pressed = press.Step(*prompt, workspace::ExitPromptDiscardLabel(true),
+                             app::testing::ScriptedPress::LastRowButton(*prompt, 140.0f + ImGui::GetStyle().ItemSpacing.x, 140.0f));
+    };
 
     ::testing::internal::CaptureStderr();
     const app::MissionLoopResult left = app::testing::RunScriptedMissionLoop(loop.shell, *next.flown, script, 1.0 / 60.0);
     const std::string log = ::testing::internal::GetCapturedStderr();
-    script.VisitEnded(std::string(left.quit ? "quits" : "leaves for the launcher") +
-                      (SaidNotSaved(log) ? ", said" : ", nothing said"));
+    EXPECT_TRUE(left.quit) << "Discard & Quit did not quit\n" << log;
     ExpectRows(script, "the workspace");
     EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 0) << "a box is still open";
 }
@@ -296,7 +324,8 @@ TEST(CloseInEveryBox, TheComposerAsksBeforeAnUnsavedDraftIsLost) {
           {"\"Create mission workspace?\"", ComposerBox_Create, kAsksDiscard, false},
           {"\"Discard the unsaved draft?\" before going back", ComposerBox_BeforeGoingBack, kAsksDiscard, false},
           {"\"Discard the unsaved draft?\" before another scenario", ComposerBox_BeforeReplacing, kAsksDiscard, false},
-          {"\"Discard the unsaved draft?\" before Tavrin closes", ComposerBox_BeforeClosing, "closes, said", true}}},
+          {"\"Discard the unsaved draft?\" before Tavrin closes", ComposerBox_BeforeClosing,
+           "asks \"Discard the unsaved draft?\" before Tavrin closes, saying it waits for its answer", false}}},
         // Nothing is lost: the window closes from any box.
         {"a draft as it was opened",
          true,
@@ -336,9 +365,18 @@ TEST(CloseInEveryBox, TheComposerAsksBeforeAnUnsavedDraftIsLost) {
             const char* before = state.closeAfterDiscard  ? "before Tavrin closes"
                                  : state.loadAfterDiscard ? "before another scenario"
                                                           : "before going back";
-            return AskedOnTop(std::string("\"Discard the unsaved draft?\" ") + before);
+            const std::string asked = AskedOnTop(std::string("\"Discard the unsaved draft?\" ") + before);
+            return state.discardClosedAgain ? asked + ", saying it waits for its answer" : asked;
         };
         script.putAway = [&state] { state.discardPromptOpen = false; };  // its CANCEL
+        // The last close kept the question: the draft saved (as SAVE… does), a close then closes at once.
+        bool closedOnceSaved = false;
+        script.finish = [&state, &draft, &closedOnceSaved, &script] {
+            if (closedOnceSaved) return;
+            composer::MarkDraftClean(state, draft);
+            glfwSetWindowShouldClose(script.window, GLFW_TRUE);
+            closedOnceSaved = true;
+        };
 
         ::testing::internal::CaptureStderr();
         {
@@ -351,6 +389,7 @@ TEST(CloseInEveryBox, TheComposerAsksBeforeAnUnsavedDraftIsLost) {
         script.VisitEnded(std::string(closing ? "closes" : "goes back") +
                           (SaidNotSaved(log) ? ", said" : ", nothing said"));
         ExpectRows(script, visit.name);
+        EXPECT_TRUE(closing) << visit.name << ": the window did not close at the end";
     }
 }
 

@@ -208,7 +208,7 @@ struct LunarFrames {
 
     void OnFrameStart() {
         frame += 1;
-        if (read == std::size(kReadAt) || frame > 3000) glfwSetWindowShouldClose(window, GLFW_TRUE);
+        if (read == std::size(kReadAt) || frame > 3000) testing::CloseAndQuitUnsaved(window);
     }
 
     void OnRendered() {

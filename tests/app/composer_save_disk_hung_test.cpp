@@ -58,8 +58,8 @@ int RefuseTheRename(const std::string& target) { return target == g_refusedRenam
 // The Composer's frames: SAVE at frame 2, a close request at `closeAt`; from `letGoAt` (0: never) the
 // disk answers, the test waiting there for the save's thread (a test may wait where a frame draws on).
 // Each part after it, when asked for: a second close request once `secondCloseSeconds` have passed since
-// the first; once the close's question about an unsaved draft is drawn, a close request again when the
-// end's bound from the first has passed (the engineer stayed that long); CREATE MISSION confirmed with
+// the first; once the close's question about an unsaved draft is drawn, its DISCARD when the end's bound
+// from the first has passed (the engineer stayed that long); CREATE MISSION confirmed with
 // the mouse from `createAt` (the disk let go three frames after the click).
 struct ComposerFrames {
     GLFWwindow* window = nullptr;
@@ -105,10 +105,11 @@ struct ComposerFrames {
             secondCloseAsked = true;
         }
         if (closeAgainOnceAsked && askedAt > 0 && frame == askedAt + 1) {
-            // The engineer stays past the bound the close began, then closes again.
+            // The engineer stays past the bound the close began, then discards the draft (a close again
+            // would keep the question).
             const double left = ui::ExitSaveSeconds() - sinceClose;
             if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left + 0.1));
-            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            EXPECT_TRUE(app::testing::QuitUnsavedOnItsQuestion()) << "the question was not drawn";
         }
     }
     // The create dialog opened, then CREATE WORKSPACE hovered, pressed and let go.

@@ -67,7 +67,7 @@ struct MissionFrames {
         frame += 1;
         if (frame == letGoAt) tavrin::testing::HoldOpeningsUnder(nullptr);
         // Some frames after: the settings' read, let go, has long come back (none is left to its thread).
-        if (frame > letGoAt + 15) glfwSetWindowShouldClose(window, GLFW_TRUE);
+        if (frame > letGoAt + 15) app::testing::CloseAndQuitUnsaved(window);
     }
     void OnRendered() {
         if (frame < letGoAt) framesHeld += 1;

@@ -327,7 +327,8 @@ struct SaveAndQuitFrames {
 
     void OnFrameStart() {
         frame += 1;
-        if (frame == 3 || frame >= kLastFrame) glfwSetWindowShouldClose(window, GLFW_TRUE);
+        if (frame == 3) glfwSetWindowShouldClose(window, GLFW_TRUE);
+        if (frame >= kLastFrame) app::testing::CloseAndQuitUnsaved(window);
         const ImGuiWindow* prompt = ImGui::FindWindowByName("###workspace_exit_prompt");
         if (pressed || prompt == nullptr || !prompt->WasActive) return;
         ImGuiIO& io = ImGui::GetIO();
@@ -437,6 +438,9 @@ TEST(ContinueRoad, ASlowSessionsFolderContinuesTheSavedMissionNeverAFreshOne) {
     }
     SaveAndQuitFrames quit;
     quit.window = shell.window;
+    // The press on Save & Quit goes in whole, whatever another program's window does.
+    const app::testing::ScriptedPointer pointer(shell.window);
+    pointer.enter(shell.window, GLFW_TRUE);
     app::MissionLoopResult left{};
     {
         const app::testing::ScriptedFrames<SaveAndQuitFrames> scripted(shell, quit);
@@ -516,7 +520,7 @@ struct LauncherRoad {
         if (std::chrono::steady_clock::now() - started >
             std::chrono::duration<double>(bound)) {
             gaveUp = true;
-            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            app::testing::CloseAndQuitUnsaved(window);
         }
     }
     bool Looked() const { return !screens::GetRecentStore().checking[0] && screens::GetRecentStore().refreshedOnce; }

@@ -307,7 +307,9 @@ struct EndScript {
 
     void Click() {
         ImGuiWindow* prompt = Shown(kExitPrompt);
-        if (prompt == nullptr) return;
+        // The prompt fits its size to its words in its first frames, and stays centred: the mouse aims at
+        // it once it stands still.
+        if (prompt == nullptr || frame - phaseFrame < 4) return;
         // The refused road saves first, then, the mission still there, leaves it unsaved.
         const bool save = Saving() && refusedAt == 0;
         const char* label = save ? workspace::ExitPromptSaveLabel(Quitting()) : workspace::ExitPromptDiscardLabel(Quitting());
@@ -677,6 +679,9 @@ TEST(EndWithDiskHung, ASaveHeldPastTheBoundIsSaidInTheLastFramesAndOnTheCardAtTh
     app::testing::ScratchHomeLoopWindow loop("tavrin_end_told", {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME"});
     app::testing::LoopWindow& shell = loop.shell;
     ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
+    // The script's clicks on the exit prompt go in whole, whatever another program's window does.
+    const app::testing::ScriptedPointer pointer(shell.window);
+    pointer.enter(shell.window, GLFW_TRUE);
     struct EndBounds {
         ~EndBounds() {
             ui::SetExitSaveSeconds(0);
@@ -769,8 +774,10 @@ TEST(EndWithDiskHung, ASaveHeldPastTheBoundIsSaidInTheLastFramesAndOnTheCardAtTh
         // took in what the end noted and after.
         const std::filesystem::path note = platform::AppDataFolder() / "saves_not_landed.txt";
         if (r.card[0] != '\0') {
-            // The end's note lands beside the settings (nothing of it waits for a flush the disk holds).
-            ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(note); }, kHangSeconds)) << "the end left no note";
+            // The end's note lands beside the settings (nothing of it waits for a flush the disk holds): once
+            // the changes asked of it are made, it is there, or the end asked none.
+            app::WaitForSavesNotLandedNote();
+            ASSERT_TRUE(std::filesystem::exists(note)) << "the end left no note";
         }
         screens::LauncherState state{};
         screens::UnregisterLauncherSettings();

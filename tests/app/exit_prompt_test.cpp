@@ -34,7 +34,7 @@ TEST(ExitPrompt, EscOnTheOpenPromptClosesItAndTheWindowStays) {
          false, {{Esc, true, false}, {Esc, false, false}, {Nothing, false, false}}, false},
         {"Esc three times opens the prompt again", false, {{Esc, true, false}, {Esc, false, false}, {Esc, true, false}}, true},
         {"the close button opens the prompt, Esc closes it", false, {{CloseButton, true, false}, {Esc, false, false}}, false},
-        {"the close button on the open prompt still quits", false, {{Esc, true, false}, {CloseButton, true, true}}, true},
+        {"the close button on the open prompt keeps it", false, {{Esc, true, false}, {CloseButton, true, false}, {Nothing, true, false}}, true},
         {"Esc in presentation leaves it, and does not open the prompt", true, {{Esc, false, false}}, false},
     };
     for (const Case& c : kCases) {
@@ -90,8 +90,8 @@ TEST(ExitPrompt, ACloseOpensTheQuitFormOrStandsOnIt) {
          tavrin::ui::CloseBox_LeaveQuestion, tavrin::ui::CloseMeaning_Ask, true, true, workspace::LeaveReason_Launcher},
         {"so does its new-mission form, which forgets the request", {true, false, workspace::LeaveReason_NewMission, false, false},
          tavrin::ui::CloseBox_LeaveQuestion, tavrin::ui::CloseMeaning_Ask, true, true, workspace::LeaveReason_Launcher},
-        {"on the quit form it quits without saving", {true, true, 0, false, false}, tavrin::ui::CloseBox_QuitQuestion,
-         tavrin::ui::CloseMeaning_QuitUnsaved, true, true, workspace::LeaveReason_Launcher},
+        {"on the quit form it stays, waiting for its answer", {true, true, 0, false, false}, tavrin::ui::CloseBox_QuitQuestion,
+         tavrin::ui::CloseMeaning_Wait, true, true, workspace::LeaveReason_Launcher},
         {"while leaving the leave takes it", {false, false, workspace::LeaveReason_OpenScenario, true, false},
          tavrin::ui::CloseBox_EndWaits, tavrin::ui::CloseMeaning_End, false, false, workspace::LeaveReason_OpenScenario},
     };
@@ -114,7 +114,7 @@ TEST(ExitPrompt, WhereALeaveGoes) {
     const Case kCases[] = {
         {"a leave from the quit form quits", true, true, false, AfterMission_Quit},
         {"a leave from the leave form returns to the launcher", true, false, false, AfterMission_ReturnToLauncher},
-        {"a second close request quits", false, false, true, AfterMission_Quit},
+        {"a close request that stands quits", false, false, true, AfterMission_Quit},
     };
     for (const Case& c : kCases) {
         ExitPromptState state{};

@@ -134,7 +134,7 @@ struct TurnScript {
         overdue = overdue || std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >
                                  kHangSeconds;
         if (overdue || (doneFrame >= 0 && frame >= doneFrame + 6)) {
-            glfwSetWindowShouldClose(window, GLFW_TRUE);  // and again on the prompt: quit
+            app::testing::CloseAndQuitUnsaved(window);  // and Discard & Quit on the prompt
             return;
         }
         if (frame == kAskFrame) {

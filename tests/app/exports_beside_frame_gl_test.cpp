@@ -106,7 +106,7 @@ struct ExportScript {
         const bool overdue =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() > kHangSeconds;
         if (quitting || overdue) {
-            glfwSetWindowShouldClose(window, GLFW_TRUE);  // and again on the prompt: quit
+            app::testing::CloseAndQuitUnsaved(window);  // and Discard & Quit on the prompt
             return;
         }
         if (next > 0) Watch(outcomes[next - 1], ui);

@@ -152,7 +152,7 @@ struct RoadScript {
     void OnFrameStart() {
         frame += 1;
         if (frame >= kChooserLastFrame || stage == Stage_Done) {
-            glfwSetWindowShouldClose(window, GLFW_TRUE);  // and again on a box that asks first
+            app::testing::CloseAndQuitUnsaved(window);  // and its answer on a box that a close keeps
             return;
         }
         if (frame < startAt) return;
@@ -631,7 +631,7 @@ struct RateScript {
             letGoAt = frame;
         }
         if ((letGoAt > 0 && frame >= letGoAt + afterFrames) || frame >= kChooserLastFrame)
-            glfwSetWindowShouldClose(window, GLFW_TRUE);  // and again on the prompt: quit
+            app::testing::CloseAndQuitUnsaved(window);  // and Discard & Quit on the prompt
     }
     void OnRendered() {
         if (frame < kAskFrame) return;
@@ -709,7 +709,7 @@ struct CoveredInputScript {
             letGoAt = frame;
         }
         if ((letGoAt > 0 && frame >= letGoAt + 3) || frame >= kChooserLastFrame)
-            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            app::testing::CloseAndQuitUnsaved(window);
     }
     void OnRendered() {
         if (askAt == 0) {
@@ -891,7 +891,7 @@ struct CoverScript {
     void OnFrameStart() {
         frame += 1;
         if (frame >= kChooserLastFrame || stage == Stage_Done || platform::testing::TestBoundPassed()) {
-            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            app::testing::CloseAndQuitUnsaved(window);
             return;
         }
         if (frame < 3) return;
@@ -1063,7 +1063,7 @@ struct FailedChooserScript {
     void OnFrameStart() {
         frame += 1;
         if (frame >= kChooserLastFrame || (takenFrame >= 0 && frame >= takenFrame + 4)) {
-            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            app::testing::CloseAndQuitUnsaved(window);
             return;
         }
         if (frame == 2) {

@@ -141,8 +141,8 @@ struct HeldLauncherFrames {
     }
 };
 
-// The mission's frames: a close request as frame `closeAt` starts, and another two frames after the
-// prompt opened: quit. The quit's leave waits on the held disk, its box drawn; `boxFrames` later the
+// The mission's frames: a close request as frame `closeAt` starts, and two frames after the prompt
+// opened its Discard & Quit. The quit's leave waits on the held disk, its box drawn; `boxFrames` later the
 // disk is let go, and the leave ends. A watchdog asks again and lets go after a bound no machine
 // outlasts, so that a lost close fails instead of hanging.
 struct HeldMissionFrames {
@@ -161,8 +161,9 @@ struct HeldMissionFrames {
         frame += 1;
         if (promptFrom == 0 && ui->exitPromptOpen) promptFrom = frame;
         const bool watchdog = frame > closeAt + 3000;
-        if (frame == closeAt || (promptFrom > 0 && frame == promptFrom + 2) || watchdog)
-            glfwSetWindowShouldClose(window, GLFW_TRUE);
+        if (frame == closeAt) glfwSetWindowShouldClose(window, GLFW_TRUE);
+        if (promptFrom > 0 && frame >= promptFrom + 2 && ui->exitPromptOpen) app::testing::QuitUnsavedOnItsQuestion();
+        if (watchdog) app::testing::CloseAndQuitUnsaved(window);
         if (letGoAt == 0 && ((boxFrom > 0 && frame == boxFrom + boxFrames) || watchdog)) {
             letGoAt = frame;
             disk->LetGo();
@@ -322,7 +323,9 @@ TEST(HomeHeld, FromTheStartEveryScreenDrawsOnAnswersACloseAtOnceAndItsFilesLandO
             EXPECT_GT(left.simulatedSeconds, 0.0) << "the mission did not fly";
             EXPECT_EQ(script.promptFrom, script.closeAt + 1) << "the close request was not answered at once";
             EXPECT_EQ(script.promptShownFrom, script.promptFrom + 1) << "the exit prompt was not shown at once";
-            EXPECT_EQ(script.boxFrom, script.promptFrom + 4) << "the quit's leave did not say what it waits for at once";
+            // Discard & Quit is activated as the prompt's third frame starts: the activation lands a frame
+            // later than the close that quit here before, and the box comes as soon after it.
+            EXPECT_EQ(script.boxFrom, script.promptFrom + 5) << "the quit's leave did not say what it waits for at once";
             EXPECT_EQ(script.letGoAt, script.boxFrom + script.boxFrames) << "the frames stopped while the leave waited";
         }
 

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "app/main_window.h"
@@ -168,6 +169,35 @@ struct ScriptedPress {
                       window.Pos.y + window.Size.y - style.WindowPadding.y - 14.0f);
     }
 };
+
+// A test done with a screen closes its window as the engineer leaves it unsaved, once a frame as each
+// frame starts until the screen's loop ends: a close request, and on a question that a close keeps, its
+// own answer that quits unsaved, activated as the keyboard activates a button (so that no pointer of an
+// X server shared with other programs puts it elsewhere): the workspace's "Exit Tavrin" its Discard &
+// Quit, the Composer's "Discard the unsaved draft?" its DISCARD. The Composer turns its question into
+// the one before Tavrin closes as it answers the close, before the frame that activates DISCARD.
+// QuitUnsavedOnItsQuestion is the answer alone, for a question already up (a close too would be taken
+// by the leave the answer begins): true once the question was drawn and its answer activated.
+inline bool QuitUnsavedOnItsQuestion() {
+    const auto shown = [](const char* name) {
+        ImGuiWindow* found = ImGui::FindWindowByName(name);
+        return found != nullptr && found->WasActive ? found : nullptr;
+    };
+    if (const ImGuiWindow* prompt = shown("###workspace_exit_prompt");
+        prompt != nullptr && std::string_view(prompt->Name).substr(0, 11) == "Exit Tavrin") {
+        ImGui::ActivateItemByID(ImHashStr("Discard & Quit", 0, prompt->ID));
+        return true;
+    }
+    if (const ImGuiWindow* question = shown("##composer_discard_prompt")) {
+        ImGui::ActivateItemByID(ImHashStr("##discard_drop", 0, question->ID));
+        return true;
+    }
+    return false;
+}
+inline void CloseAndQuitUnsaved(GLFWwindow* window) {
+    glfwSetWindowShouldClose(window, GLFW_TRUE);
+    QuitUnsavedOnItsQuestion();
+}
 
 // The loop's wall clock under a test: exactly `frameSeconds` on at each reading, so a frame is as long
 // as the test means however long a loaded machine takes to draw it. The loop reads the clock once

@@ -101,7 +101,7 @@ enum LeavePhase {
     LeavePhase_Fly = 0,        // the flight runs until its clock moved
     LeavePhase_FailedWrite,    // the run was reset with reads failing: its write is on its way
     LeavePhase_CloseOnce,      // the write failed (or, holding the lock, the run flew): the close button
-    LeavePhase_CloseAgain,     // the prompt is open: the close button again, quit without saving
+    LeavePhase_CloseAgain,     // the prompt is open: its Discard & Quit
     LeavePhase_Leaving,        // the loop is leaving: the road's own steps
     LeavePhase_Press,          // a button of the prompt is being pressed
     LeavePhase_Closed,         // a close request was made in the failed write's box: the loop ends by itself
@@ -264,11 +264,8 @@ struct LeaveScript {
             glfwSetWindowShouldClose(window, GLFW_TRUE);
             Enter(LeavePhase_CloseAgain);
             break;
-        case LeavePhase_CloseAgain:
-            if (frame == phaseFrame + 3) {
-                glfwSetWindowShouldClose(window, GLFW_TRUE);
-                Enter(LeavePhase_Leaving);
-            }
+        case LeavePhase_CloseAgain:  // the prompt the close opened: Discard & Quit
+            if (frame >= phaseFrame + 3 && app::testing::QuitUnsavedOnItsQuestion()) Enter(LeavePhase_Leaving);
             break;
         case LeavePhase_Leaving: Leaving(); break;
         case LeavePhase_Press: Press(); break;
@@ -434,6 +431,7 @@ struct OpeningReadScript {
     int32_t framesWaiting = 0;  // frames drawn with the prompt up while the read waited for the lock
     const char* pictureDue = nullptr;
 
+    bool quitAsked = false;
     // The read is given far longer than these frames take, however slow the machine (see the test).
     static constexpr int32_t kWaitingFrames = 8;
 
@@ -443,7 +441,9 @@ struct OpeningReadScript {
     }
     void OnFrame() {
         frame += 1;
-        if (frame == 1 || frame == 4) glfwSetWindowShouldClose(window, GLFW_TRUE);  // then quit on the exit prompt
+        if (frame == 1) glfwSetWindowShouldClose(window, GLFW_TRUE);
+        // Then Discard & Quit on the exit prompt, once it is drawn.
+        if (frame >= 4 && !quitAsked) quitAsked = app::testing::QuitUnsavedOnItsQuestion();
         ImGuiWindow* prompt = ImGui::FindWindowByName(kPromptWindow);
         if (prompt != nullptr && prompt->WasActive && lockDescriptor >= 0 && mission->runsRead &&
             mission->runsReadWaitsForLock->load()) {

@@ -72,7 +72,7 @@ struct HeldNamesScript {
             return;
         }
         const bool landed = !mission->runsRead && !app::MissionRunsWriteOnItsWay(*mission) && !runs.runsFolder.empty();
-        if (landed || Overdue()) glfwSetWindowShouldClose(window, GLFW_TRUE);
+        if (landed || Overdue()) app::testing::CloseAndQuitUnsaved(window);
     }
     void OnRendered() {
         if (letGoAt == 0) framesHeld += 1;

@@ -39,7 +39,7 @@ struct MiddlePixel {
     void OnFrameStart() {
         frame += 1;
         if (frame == at) ImGui::GetForegroundDrawList()->AddCallback(Read, this);
-        if (frame > at) glfwSetWindowShouldClose(window, GLFW_TRUE);
+        if (frame > at) app::testing::CloseAndQuitUnsaved(window);
     }
     void OnRendered() {}
 };

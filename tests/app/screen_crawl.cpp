@@ -577,7 +577,7 @@ void ScreenCrawl::OnFrameStart() {
     newlySeen_.clear();
     if (screen_.onFrameStart) screen_.onFrameStart(frame_);
     if (finished_ || restarting_) {
-        glfwSetWindowShouldClose(screen_.window, GLFW_TRUE);  // again, for a screen that prompts first
+        app::testing::CloseAndQuitUnsaved(screen_.window);  // and the answer that quits, where a close keeps a question
         opener_ = kShownByClose;
         openerInstance_ = 0;
         return;

@@ -15,6 +15,7 @@
 #include "tests/app/program_window.h"
 #include "tests/app/settings_road_fixture.h"
 #include "tests/app/x_client.h"
+#include "tests/platform/private_x_server.h"
 #include "tests/platform/require_display.h"
 #include "workspace/core/layout_settings.h"
 
@@ -40,8 +41,13 @@ constexpr ui::SharedSettings kProgramsShared{TakeInProgramsShared, NoteProgramsS
 using tavrin::testing::Holds;
 
 TEST_F(SettingsFileRoad, AnotherProgramQuittingWhileThisWindowsFrameLastsSavesAndThisSaveMergesWithIt) {
+    // B on an X server of the test's own: the click on its exit prompt goes through the X server, where
+    // on one shared with other programs another window may stand.
+    platform::testing::PrivateXServer server;
+    ASSERT_TRUE(server.Start()) << server.failure;
     XClient x;
-    ASSERT_TRUE(x.Usable() && x.Open()) << "the X library or the test's X server is not there";
+    ASSERT_TRUE(x.Usable() && x.FakesInput() && x.Open(server.display.c_str()))
+        << "the X library, its test extension or the test's X server is not there";
     const std::string testFolder = RunningTestFolder("test-settings-long-frame");
     const std::string home = testFolder + "/home";
     fs::remove_all(home);
@@ -65,10 +71,10 @@ TEST_F(SettingsFileRoad, AnotherProgramQuittingWhileThisWindowsFrameLastsSavesAn
 
     // A's long frame: B starts, opens its speed chart, and quits.
     ProgramWindow b;
-    ASSERT_NO_FATAL_FAILURE(StartProgram(b, home, "Speed", "b", 0, testFolder + "/b.png"));
+    ASSERT_NO_FATAL_FAILURE(StartProgram(b, home, "Speed", "b", 0, testFolder + "/b.png", server.display));
     ASSERT_NO_FATAL_FAILURE(WaitUntilShown(b, "Speed"));
     const auto closing = std::chrono::steady_clock::now();
-    ASSERT_NO_FATAL_FAILURE(CloseWindow(x, b));
+    ASSERT_NO_FATAL_FAILURE(QuitWorkspaceUnsaved(x, b));
     const double closeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
     const std::string afterB = ReadAll(path);
 

@@ -107,7 +107,7 @@ struct MapMissionFrames {
             workspace::WaitForGroundTrackTexture();
             workspace::WaitForWordmarkTextures();
         }
-        if (frame > letGoAt) glfwSetWindowShouldClose(window, GLFW_TRUE);
+        if (frame > letGoAt) app::testing::CloseAndQuitUnsaved(window);
     }
     void OnRendered() {
         const std::set<ImTextureID> pictures = PicturesDrawn("##workspace_window_10");

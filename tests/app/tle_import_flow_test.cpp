@@ -49,7 +49,7 @@ enum FlowStep : int32_t {
     FlowStep_ReleaseVehicles,
     FlowStep_Read,            // the Composer's frames are read until the TLE form is in view
     FlowStep_Close,
-    FlowStep_CloseAgain,      // answers the unsaved draft's question by closing again
+    FlowStep_CloseAgain,      // answers the unsaved draft's question: DISCARD
     FlowStep_Done,
 };
 
@@ -81,7 +81,7 @@ struct FlowScript {
         frame += 1;
         if (frame >= kLastFrame) {
             gaveUp = true;
-            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            app::testing::CloseAndQuitUnsaved(window);
             return;
         }
         switch (step) {
@@ -126,9 +126,9 @@ struct FlowScript {
                 step = FlowStep_CloseAgain;
                 break;
             case FlowStep_CloseAgain:
-                if (!composer->discardPromptOpen) break;
-                glfwSetWindowShouldClose(window, GLFW_TRUE);
-                step = FlowStep_Done;
+                // The question before Tavrin closes, once drawn: its DISCARD closes the window (a close again
+                // would keep it).
+                if (composer->discardPromptOpen && app::testing::QuitUnsavedOnItsQuestion()) step = FlowStep_Done;
                 break;
             default: break;
         }

@@ -121,8 +121,8 @@ struct SecondFrames {
                 app::PushKeyEvent(*keyEvents, GLFW_KEY_EQUAL, GLFW_PRESS);
                 app::PushKeyEvent(*keyEvents, GLFW_KEY_EQUAL, GLFW_RELEASE);
             }
-        if (read) glfwSetWindowShouldClose(window, GLFW_TRUE);  // and again on the prompt: quit
-        if (frame > readFrame + 40) glfwSetWindowShouldClose(window, GLFW_TRUE);
+        if (read) app::testing::CloseAndQuitUnsaved(window);  // and Discard & Quit on the prompt
+        if (frame > readFrame + 40) app::testing::CloseAndQuitUnsaved(window);
     }
 
     // After the frame's interface is rendered: on the reading frame, its readouts and a picture.

@@ -14,6 +14,9 @@
 #include <dlfcn.h>
 #include <sys/types.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace tavrin::testing {
 
 using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
@@ -130,6 +133,36 @@ struct XClient {
         Window child = 0;
         const Window root = DefaultRootWindow(display);
         return translate(display, root, root, x, y, &rx, &ry, &child) && child == window;
+    }
+
+    // The pointer moved to (x, y) of `window` and its left button pressed and let go there, through the
+    // test extension; false when the point cannot be placed on the screen or the extension is missing.
+    bool ClickAt(Window window, int x, int y) const {
+        if (!FakesInput()) return false;
+        int rx = 0, ry = 0;
+        Window child = 0;
+        if (!translate(display, window, DefaultRootWindow(display), x, y, &rx, &ry, &child)) return false;
+        fakeMotion(display, -1, rx, ry, 0);
+        sync(display, False);
+        fakeButton(display, 1, True, 0);
+        fakeButton(display, 1, False, 0);
+        sync(display, False);
+        return true;
+    }
+
+    // What the X server shows of `window` in the rectangle (x, y, width, height), row after row as
+    // 0xRRGGBB; empty when it cannot be read.
+    std::vector<uint32_t> ShownIn(Window window, int x, int y, int width, int height) const {
+        std::vector<uint32_t> shown;
+        XImage* read = image(display, window, x, y, static_cast<unsigned int>(width), static_cast<unsigned int>(height),
+                             AllPlanes, ZPixmap);
+        if (read == nullptr) return shown;
+        shown.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                shown.push_back(static_cast<uint32_t>(read->f.get_pixel(read, column, row) & 0xFFFFFF));
+        read->f.destroy_image(read);
+        return shown;
     }
 
     // The colour the X server shows at (x, y) of `window`, as 0xRRGGBB; -1 when it cannot be read.

@@ -372,7 +372,7 @@ bool RunValidationCenter(GLFWwindow* window, ValidationSession& session) {
     if (ui::DevCaptureEnabled()) ApplyValidationDevRoute(ui::DevScreen(), session);
     bool leave = false;
     // Nothing the Center holds is work a close would lose: from any of its boxes it closes the window.
-    while (!leave && ui::AnswerCloseRequest(window, ui::CloseBox_None, false, nullptr) != ui::CloseMeaning_Close) {
+    while (!leave && ui::AnswerCloseRequest(window, ui::CloseBox_None, false) != ui::CloseMeaning_Close) {
         ui::BeginUiFrame(&session.chooser);
         leave = DrawValidationPage(window, session);
         ui::EndUiFrame(window, "validation");

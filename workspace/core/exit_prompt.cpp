@@ -31,11 +31,13 @@ const char* ExitPromptDiscardLabel(bool quitting) { return quitting ? "Discard &
 
 void CancelExitPrompt(WorkspaceUiState& uiState) {
     uiState.exitPromptOpen = false;
+    uiState.exitPromptClosedAgain = false;
     uiState.quitAfterLeaving = false;
     uiState.leaveReason = LeaveReason_Launcher;
 }
 
 void AnswerExitPrompt(WorkspaceUiState& uiState, ActionQueue& queue, int32_t answer) {
+    uiState.exitPromptClosedAgain = false;  // said of this showing of the prompt only
     switch (answer) {
     case ExitPromptAnswer_Save:
         PushActionRequest(queue, MakeActionRequest(ActionId_SaveAndLeave));
@@ -58,7 +60,10 @@ void AnswerExitPrompt(WorkspaceUiState& uiState, ActionQueue& queue, int32_t ans
 }
 
 void DrawExitPrompt(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState, ActionQueue& queue) {
-    if (!uiState.exitPromptOpen) return;
+    if (!uiState.exitPromptOpen) {
+        uiState.exitPromptClosedAgain = false;
+        return;
+    }
     const bool quitting = uiState.quitAfterLeaving;
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x * 0.5f, viewport->Pos.y + viewport->Size.y * 0.5f),
@@ -89,6 +94,14 @@ void DrawExitPrompt(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState
         ImGui::SameLine();
         if (ui::DrawToggleButton("Cancel", false, ImVec2(100.0f, 28.0f))) answer = ExitPromptAnswer_Cancel;
 
+        if (uiState.exitPromptClosedAgain && quitting) {
+            ImGui::Spacing();
+            ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420.0f);
+            ImGui::PushStyleColor(ImGuiCol_Text, ui::WarningColor(1.0f));
+            ImGui::TextUnformatted(kExitPromptClosedAgain);
+            ImGui::PopStyleColor();
+            ImGui::PopTextWrapPos();
+        }
         if (uiState.saveMessage[0] != '\0') {
             ImGui::Spacing();
             ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420.0f);

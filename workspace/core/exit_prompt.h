@@ -17,6 +17,9 @@ const char* ExitPromptQuestion(bool quitting, int32_t leaveReason);
 const char* ExitPromptSaveLabel(bool quitting);
 const char* ExitPromptDiscardLabel(bool quitting);
 inline constexpr const char* kExitPromptSaveHint = "Saves the mission file, and the mission as it stands now.";
+// Under the buttons once the window was closed again on the quitting form: the close is no answer.
+inline constexpr const char* kExitPromptClosedAgain =
+    "Closing the window again keeps this question: Discard & Quit closes Tavrin without saving.";
 
 // The prompt's answers on the UI state and the queue: Save and Discard push their request and close
 // the prompt; Cancel and the close box also forget the quitting form and the reason.

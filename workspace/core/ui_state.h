@@ -159,6 +159,7 @@ struct WorkspaceUiState {
     int32_t maximisedWindow;        // ToolWindowId, -1 none
     float mainAreaX, mainAreaY, mainAreaWidth, mainAreaHeight;  // written every frame from the layout
     bool quitAfterLeaving;          // the exit prompt stands for closing the application
+    bool exitPromptClosedAgain;     // the window was closed again on the open quit form: the prompt says it waits
     bool saved;                     // per mission: a save of this visit went through
     char saveMessage[kWorkspaceMessageBytes];  // per mission: what the last save of this visit did
     int32_t statusKind;             // StatusKind of the status line
