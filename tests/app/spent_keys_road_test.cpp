@@ -30,6 +30,7 @@ struct MenuEscScript {
     const workspace::WorkspaceUiState* ui;
     bool openMenu;
     int32_t frame = 0;
+    int32_t clickAt = -1;          // the frame the pointer went over "File"
     int32_t escAt = -1;            // the frame after whose rendering Esc went down
     bool menuOpenAtEsc = false;    // the frame Esc came after drew a popup open
     bool menuOpenAfterEsc = false; // a frame after the Esc drew one
@@ -45,13 +46,15 @@ struct MenuEscScript {
         frame += 1;
         if (promptAt < 0 && ui->exitPromptOpen) promptAt = frame;
         ImGuiIO& io = ImGui::GetIO();
+        // From the first frame after the menu bar was drawn: "File" is its first menu, a few pixels in from
+        // its left end.
         const ImGuiWindow* bar = ImGui::FindWindowByName("##tavrin_menu_bar");
-        if (openMenu && bar != nullptr) {
-            // "File" is the bar's first menu, a few pixels in from its left end.
-            if (frame == kClickFrame) io.AddMousePosEvent(bar->Pos.x + 20.0f, bar->Pos.y + bar->Size.y * 0.5f);
-            if (frame == kClickFrame + 1) io.AddMouseButtonEvent(0, true);
-            if (frame == kClickFrame + 2) io.AddMouseButtonEvent(0, false);
+        if (openMenu && clickAt < 0 && frame >= kClickFrame && bar != nullptr && bar->WasActive) {
+            clickAt = frame;
+            io.AddMousePosEvent(bar->Pos.x + 20.0f, bar->Pos.y + bar->Size.y * 0.5f);
         }
+        if (clickAt > 0 && frame == clickAt + 1) io.AddMouseButtonEvent(0, true);
+        if (clickAt > 0 && frame == clickAt + 2) io.AddMouseButtonEvent(0, false);
         if (escAt > 0 && frame == escAt + kWatchFrames) closedAt = frame;
         if (closedAt > 0 && frame >= closedAt && (frame - closedAt) % 2 == 0)
             glfwSetWindowShouldClose(window, GLFW_TRUE);
@@ -64,7 +67,7 @@ struct MenuEscScript {
         const bool popup = AnyPopupOpen();
         if (escAt > 0 && frame > escAt && popup) menuOpenAfterEsc = true;
         if (escAt > 0 && frame == escAt + 1) keyCallback(window, GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
-        if (escAt < 0 && frame >= kClickFrame + 3 && (popup || !openMenu)) {
+        if (escAt < 0 && frame >= kClickFrame + 3 && (!openMenu || (clickAt > 0 && popup))) {
             escAt = frame;
             menuOpenAtEsc = popup;
             keyCallback(window, GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
