@@ -12,6 +12,7 @@
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
+#include <imgui_internal.h>
 
 #include "app/as_left.h"
 #include "app/exit_prompt.h"
@@ -153,6 +154,18 @@ static void SetMissionTitle(GLFWwindow* window, const MissionRuntime& mission) {
     glfwSetWindowTitle(window, title.substr(0, 160).c_str());
 }
 
+// Whether a popup of the interface is open: a menu, a list, a box.
+static bool InterfacePopupOpen() {
+    return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+}
+
+// Esc on a popup closes its top level (a sub-menu before its menu), as the interface's keyboard
+// navigation, which the workspace leaves off, would; focus goes back to the window below.
+static void CloseTopPopup() {
+    const ImGuiContext& context = *ImGui::GetCurrentContext();
+    if (context.OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(context.OpenPopupStack.Size - 1, true);
+}
+
 // The shell's record of the exit prompt, read from and written back to the workspace's state.
 static ExitPromptState PromptOf(const workspace::WorkspaceUiState& ui, bool leave, bool quit) {
     return {ui.exitPromptOpen, ui.quitAfterLeaving, ui.leaveReason, leave, quit};
@@ -213,6 +226,9 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         // While a file chooser is up the workspace is covered: no key acts, and the flight goes on as the
         // engineer left it. Covered as the frame begins: the Esc that cancels the chooser there is the cover's.
         const bool covered = platform::FileChooserUp(host.chooser);
+        // A popup as the last frame left it: the keys polled since are its, even should the interface's new
+        // frame put it away.
+        const bool popupBefore = InterfacePopupOpen();
         ui::BeginUiFrame(&host.chooser);
         const bool wantsKeyboard = ImGui::GetIO().WantCaptureKeyboard;
         if (devRouteDue && !ui::SettingsFileBeingRead()) {
@@ -225,9 +241,12 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
 
         // While the mission is being left no key acts: the flight is over, only its runs are on their way.
         const bool leaving = leavingRuns.stage != MissionLeave_None;
-        const ShortcutActions keys =
-            leaving || covered ? ShortcutActions{}
-                    : DecideShortcuts(ReadShortcutKeys(window, wantsKeyboard, ui, windowData.keyEvents, latches), latches);
+        // The keys are read also while none acts, so that a key held from then on is known down already.
+        ShortcutInput keysRead = ReadShortcutKeys(window, wantsKeyboard, ui, windowData.keyEvents, latches);
+        keysRead.covered = leaving || covered;
+        keysRead.popupOpen = popupBefore || InterfacePopupOpen();
+        const ShortcutActions keys = DecideShortcuts(keysRead, latches);
+        if (keys.closePopup) CloseTopPopup();
         ApplyCloseKeys(window, ui, keys);
         if (keys.leavePresentation) ui.mode = workspace::WorkspaceMode_Engineering;
         if (keys.togglePause) HostSetPaused(host, !mission.ticks.paused);

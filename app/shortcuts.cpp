@@ -12,6 +12,16 @@ ShortcutActions DecideShortcuts(const ShortcutInput& input, ShortcutLatches& lat
     // Esc acts even while the interface holds the keyboard.
     const bool escapeWentDown = input.down[ShortcutKey_Escape] && !latches.down[ShortcutKey_Escape];
     latches.down[ShortcutKey_Escape] = input.down[ShortcutKey_Escape];
+
+    // The keys down are the cover's or the popup's: the latches take them as they are, so that a key held
+    // on from here (the Esc that closed a menu or cancelled a chooser) is not seen going down on the first
+    // frame the workspace has the keys again.
+    if (input.covered || input.popupOpen) {
+        for (int key = ShortcutKey_C; key < ShortcutKey_Count; ++key) latches.down[key] = input.down[key];
+        actions.closePopup = escapeWentDown && input.popupOpen && !input.covered;
+        return actions;
+    }
+
     if (escapeWentDown) {
         // Esc is the reflex that closes a dialog: on the exit prompt it never quits.
         if (input.exitPromptOpen) actions.cancelExitPrompt = true;

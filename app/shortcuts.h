@@ -1,6 +1,8 @@
 // The workspace's fixed keyboard shortcuts, decided as a pure function of this
 // frame's key downs and the previous frame's latches: a key acts once, on the
-// frame it goes down. The frame loop carries out the returned actions.
+// frame it goes down. The frame loop carries out the returned actions. A key that
+// a cover or a popup took is spent: held on after it, it does nothing until it is
+// released and pressed again.
 #pragma once
 #include <cstdint>
 
@@ -30,9 +32,13 @@ struct ShortcutInput {
     bool interfaceWantsKeyboard;   // a text field or window takes keys
     bool presentationMode;         // Esc leaves presentation instead of closing
     bool exitPromptOpen;           // Esc closes the exit prompt (its Cancel) instead of closing
+    bool covered;                  // a file chooser stands over the workspace, or it is being left: no key acts
+    bool popupOpen;                // a popup (a menu, a list, a box) is open, or was as the frame began: the keys
+                                   // are its, and Esc going down closes it and does nothing more
 };
 
 struct ShortcutActions {
+    bool closePopup;               // Esc on an open popup: its top level closes
     bool requestClose;             // Esc outside presentation mode, with no exit prompt open
     bool cancelExitPrompt;         // Esc on the open exit prompt: quitting takes the prompt's own answer
     bool leavePresentation;        // Esc in presentation mode

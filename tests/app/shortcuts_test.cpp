@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 // No GL header from GLFW: where several files compile as one unit, epoxy's must be the first.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -112,6 +114,91 @@ TEST(Shortcuts, EscapeRoads) {
         const ShortcutActions held = DecideShortcuts(input, latches);
         EXPECT_FALSE(held.requestClose || held.cancelExitPrompt) << c.name << " (held)";
     }
+}
+
+// A key that a cover (a file chooser) or a popup (a menu) took is spent: held on after it, it does
+// nothing; released and pressed again, it acts. Esc going down on a popup closes it and nothing more.
+// Frame by frame: the keys down, a cover or a popup over the workspace, the exit prompt open, what acts.
+TEST(Shortcuts, AKeyThatEndsACoverOrAMenuDoesNothingMore) {
+    enum Act { Nothing, Close, Cancel, ClosePopup, Pause, Warp };
+    enum Over { Workspace, Cover, Popup, CoverAndPopup };
+    struct Frame { std::vector<ShortcutKey> down; Over over; bool promptOpen; Act act; };
+    struct Case { const char* name; std::vector<Frame> frames; };
+    const ShortcutKey Esc = ShortcutKey_Escape, P = ShortcutKey_P, Equal = ShortcutKey_Equal;
+    const Case kCases[] = {
+        {"Esc held across the chooser's end, then pressed again",
+         {{{Esc}, Cover, false, Nothing}, {{Esc}, Cover, false, Nothing}, {{Esc}, Workspace, false, Nothing},
+          {{Esc}, Workspace, false, Nothing}, {{}, Workspace, false, Nothing}, {{Esc}, Workspace, false, Close}}},
+        {"Esc that closes a menu, held on after it, then pressed again",
+         {{{}, Popup, false, Nothing}, {{Esc}, Popup, false, ClosePopup}, {{Esc}, Workspace, false, Nothing},
+          {{Esc}, Workspace, false, Nothing}, {{}, Workspace, false, Nothing}, {{Esc}, Workspace, false, Close}}},
+        {"Esc that closes a menu, let go at once",
+         {{{Esc}, Popup, false, ClosePopup}, {{}, Workspace, false, Nothing}}},
+        {"Esc held onto a menu opened since closes nothing", {{{Esc}, Workspace, false, Close},
+                                                              {{Esc}, Popup, false, Nothing},
+                                                              {{}, Popup, false, Nothing},
+                                                              {{Esc}, Popup, false, ClosePopup}}},
+        {"Esc on a menu over a chooser closes nothing", {{{Esc}, CoverAndPopup, false, Nothing},
+                                                         {{Esc}, Workspace, false, Nothing}}},
+        {"P held across the chooser's end, then pressed again",
+         {{{P}, Cover, false, Nothing}, {{P}, Workspace, false, Nothing}, {{}, Workspace, false, Nothing},
+          {{P}, Workspace, false, Pause}}},
+        {"= held across a menu's close, then pressed again",
+         {{{Equal}, Popup, false, Nothing}, {{Equal}, Workspace, false, Nothing}, {{}, Workspace, false, Nothing},
+          {{Equal}, Workspace, false, Warp}}},
+        {"Esc on the exit prompt still cancels it", {{{}, Workspace, true, Nothing}, {{Esc}, Workspace, true, Cancel}}},
+        {"Esc on a menu over the exit prompt closes the menu only, held on it cancels nothing",
+         {{{Esc}, Popup, true, ClosePopup}, {{Esc}, Workspace, true, Nothing}, {{}, Workspace, true, Nothing},
+          {{Esc}, Workspace, true, Cancel}}},
+    };
+    for (const Case& c : kCases) {
+        ShortcutLatches latches{};
+        for (size_t f = 0; f < c.frames.size(); ++f) {
+            const Frame& frame = c.frames[f];
+            ShortcutInput input{};
+            for (ShortcutKey key : frame.down) {
+                input.down[key] = true;
+                input.presses[key] = 1;
+            }
+            input.covered = frame.over == Cover || frame.over == CoverAndPopup;
+            input.popupOpen = frame.over == Popup || frame.over == CoverAndPopup;
+            input.exitPromptOpen = frame.promptOpen;
+            const ShortcutActions a = DecideShortcuts(input, latches);
+            EXPECT_EQ(a.requestClose, frame.act == Close) << c.name << ", frame " << f + 1;
+            EXPECT_EQ(a.cancelExitPrompt, frame.act == Cancel) << c.name << ", frame " << f + 1;
+            EXPECT_EQ(a.closePopup, frame.act == ClosePopup) << c.name << ", frame " << f + 1;
+            EXPECT_EQ(a.togglePause, frame.act == Pause) << c.name << ", frame " << f + 1;
+            EXPECT_EQ(a.warpUps, frame.act == Warp ? 1 : 0) << c.name << ", frame " << f + 1;
+        }
+    }
+}
+
+// Presses queued between two frames while a menu is open (taps of = and of Esc) are the menu's: only the
+// Esc acts, closing it; none acts on the next frame either, once the keys are up.
+TEST(Shortcuts, PressesQueuedOnAMenuAreItsOwn) {
+    ShortcutLatches latches{};
+    KeyEventQueue queue{};
+    for (int i = 0; i < 3; ++i) {
+        PushKeyEvent(queue, GLFW_KEY_EQUAL, GLFW_PRESS);
+        PushKeyEvent(queue, GLFW_KEY_EQUAL, GLFW_RELEASE);
+    }
+    PushKeyEvent(queue, GLFW_KEY_ESCAPE, GLFW_PRESS);
+    PushKeyEvent(queue, GLFW_KEY_ESCAPE, GLFW_RELEASE);
+    const int32_t codes[] = {GLFW_KEY_ESCAPE, GLFW_KEY_EQUAL};
+    const ShortcutKey keys[] = {ShortcutKey_Escape, ShortcutKey_Equal};
+    ShortcutInput input{};
+    for (int i = 0; i < 2; ++i) {
+        FoldKeyPresses(queue, &codes[i], 1, &input.down[keys[i]], &latches.down[keys[i]]);
+        input.presses[keys[i]] = KeyPressesSince(queue, codes[i]);
+    }
+    input.popupOpen = true;
+    const ShortcutActions onMenu = DecideShortcuts(input, latches);
+    EXPECT_TRUE(onMenu.closePopup);
+    EXPECT_FALSE(onMenu.requestClose);
+    EXPECT_EQ(onMenu.warpUps, 0);
+    const ShortcutActions after = DecideShortcuts(ShortcutInput{}, latches);
+    EXPECT_FALSE(after.requestClose || after.closePopup);
+    EXPECT_EQ(after.warpUps, 0);
 }
 
 TEST(Shortcuts, EachKeyMapsToItsAction) {

@@ -7,7 +7,8 @@
 // the library's own handler would then end the whole test program with BadWindow.
 //
 //   XClient x;
-//   ASSERT_TRUE(x.Usable() && x.Open(display)) << ...;  // and x.FakesInput() to move the pointer
+//   ASSERT_TRUE(x.Usable() && x.Open(display)) << ...;  // and x.FakesInput() to move the pointer,
+//                                                       // x.FakesKeys() to press keys
 //   const Window window = x.ProgramWindow(pid, XClient::Mapped::Only);
 #pragma once
 #include <X11/Xlib.h>
@@ -55,6 +56,9 @@ struct XClient {
         Find<int (*)(Display*, int, int, int, unsigned long)>(xtst, "XTestFakeMotionEvent");
     int (*fakeButton)(Display*, unsigned int, Bool, unsigned long) =
         Find<int (*)(Display*, unsigned int, Bool, unsigned long)>(xtst, "XTestFakeButtonEvent");
+    int (*fakeKey)(Display*, unsigned int, Bool, unsigned long) =
+        Find<int (*)(Display*, unsigned int, Bool, unsigned long)>(xtst, "XTestFakeKeyEvent");
+    KeyCode (*keycodeOf)(Display*, KeySym) = Find<KeyCode (*)(Display*, KeySym)>(x11, "XKeysymToKeycode");
     XErrorHandlerFn formerHandler = nullptr;
 
     XClient() = default;
@@ -75,6 +79,14 @@ struct XClient {
                property && sendEvent && setErrorHandler;
     }
     bool FakesInput() const { return fakeMotion && fakeButton; }
+    // And keys: a key goes down (or up) as the keyboard's would, and stays so until sent otherwise.
+    bool FakesKeys() const { return fakeKey && keycodeOf; }
+    bool SendKey(KeySym key, bool down) const {
+        const KeyCode code = keycodeOf(display, key);
+        if (code == 0 || !fakeKey(display, code, down ? True : False, 0)) return false;
+        sync(display, False);
+        return true;
+    }
 
     // Opens the X server `name` (nullptr: $DISPLAY's), its errors ignored from then on.
     bool Open(const char* name = nullptr) {

@@ -1,0 +1,235 @@
+// The real program in its workspace on an X server of the test's own (no window manager, no other
+// program's window to take the pointer or the keyboard), driven through that server as a hand would:
+// Esc held down over several frames and then let go. The Esc that closes the File menu (opened by a
+// click), or that cancels the cover of a file chooser (the export of a picture, asked from the menu;
+// the chooser a stand-in held up), held on, does nothing more: the window's close button then opens the
+// exit question and only a second one quits. With nothing over the workspace the held Esc asks at once,
+// so the first close button quits: the key is known to reach the program. Frames are counted from the
+// program's own log (the developer route ":clock" says one line a frame); pictures of the open menus, as
+// the X server shows them, are kept for a look.
+#include <gtest/gtest.h>
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/png_writer.h"
+#include "tests/app/program_under_test.h"
+#include "tests/app/x_client.h"
+#include "tests/platform/kept_for_a_look.h"
+#include "tests/platform/private_x_server.h"
+#include "tests/platform/stand_in_chooser.h"
+
+namespace spent_keys_program {
+
+using tavrin::testing::XClient;
+
+// How long the program, drawn by the software renderer on a loaded machine, may take to show what it
+// was asked for: minutes, so only a hang meets it.
+constexpr double kProgramSeconds = 300.0;
+
+// The program, its log in a file the test reads; ended when the test leaves it.
+struct Program {
+    pid_t pid = -1;
+    std::string log;
+    int status = -1;  // the exit status once it ended by itself, -1 before or when killed
+
+    bool Running() {
+        if (pid < 0) return false;
+        int raw = 0;
+        if (waitpid(pid, &raw, WNOHANG) != pid) return true;
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        pid = -1;
+        return false;
+    }
+    ~Program() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    // The frames drawn so far in the workspace, by its log.
+    int32_t Frames() const {
+        std::ifstream in(log);
+        int32_t frames = 0;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("[DevClock] ", 0) == 0) frames += 1;
+        return frames;
+    }
+    std::string Log() const {
+        std::ifstream in(log);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+// True once `done` holds, false when the program ended or the bound passed first. Looks every 20 ms: a
+// tighter loop would take the cores the program draws with.
+template <typename F> bool WaitFor(Program& program, F done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kProgramSeconds);
+    while (!done()) {
+        if (!program.Running() || std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Until `count` more frames have been drawn than now: each of them began after what the test sent
+// through the X server before (sent and synced), and the frame before it polled that.
+bool WaitFrames(Program& program, int32_t count) {
+    const int32_t from = program.Frames();
+    return WaitFor(program, [&] { return program.Frames() >= from + count; });
+}
+
+// What the X server shows of `window` (width x height), kept as a PNG for a look.
+void KeepShown(const XClient& x, Window window, int width, int height, const std::string& name) {
+    XImage* shown = x.image(x.display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            AllPlanes, ZPixmap);
+    ASSERT_NE(shown, nullptr) << "the X server did not give the window's picture";
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int col = 0; col < width; ++col) {
+            const unsigned long pixel = shown->f.get_pixel(shown, col, y);
+            uint8_t* to = &rgba[(static_cast<size_t>(y) * width + col) * 4];
+            to[0] = static_cast<uint8_t>(pixel >> 16), to[1] = static_cast<uint8_t>(pixel >> 8);
+            to[2] = static_cast<uint8_t>(pixel), to[3] = 255;
+        }
+    shown->f.destroy_image(shown);
+    char message[256];
+    const std::string path = tavrin::platform::testing::ForALook("spent_keys_pictures", name).string();
+    EXPECT_TRUE(tavrin::platform::WritePng(path.c_str(), width, height, rgba.data(), message, sizeof message))
+        << message;
+}
+
+// The pointer to (x, y) of `window`, then `frames` frames drawn.
+bool PointAt(const XClient& x, Program& program, Window window, int atX, int atY, int32_t frames = 3) {
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    if (!x.translate(x.display, window, DefaultRootWindow(x.display), atX, atY, &rootX, &rootY, &child)) return false;
+    x.fakeMotion(x.display, -1, rootX, rootY, 0);
+    x.sync(x.display, False);
+    return WaitFrames(program, frames);
+}
+
+// The left button pressed, then let go, where the pointer is; a few frames drawn after each.
+bool Click(const XClient& x, Program& program) {
+    x.fakeButton(x.display, 1, True, 0);
+    x.sync(x.display, False);
+    if (!WaitFrames(program, 3)) return false;
+    x.fakeButton(x.display, 1, False, 0);
+    x.sync(x.display, False);
+    return WaitFrames(program, 3);
+}
+
+// Whether the colour `now` (0xRRGGBB) is `before` darkened, as the cover's dimming darkens the light page.
+bool Dimmed(long before, long now) {
+    if (before < 0 || now < 0) return false;
+    for (int shift = 0; shift <= 16; shift += 8)
+        if (((before >> shift) & 255) < ((now >> shift) & 255) + 30) return false;
+    return true;
+}
+
+enum Over { Over_Nothing = 0, Over_Menu, Over_Cover };
+
+TEST(SpentKeysProgram, EscHeldFromAMenuOrACoverAsksNothing) {
+    tavrin::platform::testing::PrivateXServer server;
+    ASSERT_TRUE(server.Start()) << server.failure;
+    // The test's own connection stays open throughout: the server ends when its last client leaves.
+    XClient x;
+    ASSERT_TRUE(x.Usable() && x.FakesInput() && x.FakesKeys()) << "libX11 or libXtst could not be opened";
+    ASSERT_TRUE(x.Open(server.display.c_str())) << "the test's X server " << server.display << " refused the test";
+
+    struct Case { const char* name; int32_t over; int32_t closesToQuit; };
+    const Case kCases[] = {
+        {"Esc held over the workspace asks at once: the first close button quits", Over_Nothing, 1},
+        {"Esc held from the File menu's close asks nothing: the close button asks, the next quits", Over_Menu, 2},
+        {"Esc held from the chooser's cover asks nothing: the close button asks, the next quits", Over_Cover, 2},
+    };
+    constexpr int32_t kHeldFrames = 8;
+    constexpr int kWidth = 1280, kHeight = 720;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string pictures = c.over == Over_Cover ? "cover_" : "menu_";
+        // The chooser, should the program start one: held up until the program ends it.
+        tavrin::platform::testing::StandInChooser chooser("tavrin_spent_keys_chooser");
+        chooser.Cancel(true);
+        const std::string folder = tavrin::testing::RunningTestFolder("spent-keys") + "/" + std::to_string(c.over);
+        std::filesystem::create_directories(folder + "/home");
+        Program program;
+        program.log = folder + "/log.txt";
+        // Under AddressSanitizer the driver's and X libraries' allocations kept for the process's life
+        // would fail the exit status, which is read.
+        const std::vector<std::string> texts = {
+            "env", "-u", "XDG_CONFIG_HOME", "ASAN_OPTIONS=detect_leaks=0", "HOME=" + folder + "/home",
+            "DISPLAY=" + server.display, "LIBGL_ALWAYS_SOFTWARE=1", "TAVRIN_SCENARIO=earth-orbit",
+            "TAVRIN_DEV_WINDOW=" + std::to_string(kWidth) + "x" + std::to_string(kHeight),
+            "TAVRIN_DEV_SCREEN=workspace:clock", "TAVRIN_DEV_CAPTURE=" + folder + "/never.png",
+            "TAVRIN_DEV_CAPTURE_FRAMES=2000000000", tavrin::testing::kTavrinBinary};
+        ASSERT_EQ(tavrin::testing::SpawnProgram(texts, program.log, program.pid), 0);
+
+        Window window = 0;
+        ASSERT_TRUE(WaitFor(program, [&] {
+            window = x.ProgramWindow(program.pid, XClient::Mapped::Only);
+            XWindowAttributes seen{};
+            return window != 0 && x.attributes(x.display, window, &seen) && seen.width == kWidth &&
+                   seen.height == kHeight && program.Frames() >= 3;
+        })) << "the workspace never showed at its size\n" << program.Log();
+        // The pointer over "File", the menu bar's first menu: with no window manager the keys go to the
+        // window under it.
+        ASSERT_TRUE(PointAt(x, program, window, 20, 10)) << program.Log();
+        if (c.over != Over_Nothing) {
+            ASSERT_TRUE(Click(x, program)) << program.Log();
+            ASSERT_NO_FATAL_FAILURE(KeepShown(x, window, kWidth, kHeight, pictures + "file_menu.png"));
+        }
+        if (c.over == Over_Cover) {
+            // File > Export > Picture of the Workspace (PNG)..., where this window size draws them.
+            ASSERT_TRUE(PointAt(x, program, window, 45, 57)) << program.Log();
+            ASSERT_TRUE(PointAt(x, program, window, 300, 253)) << program.Log();
+            ASSERT_NO_FATAL_FAILURE(KeepShown(x, window, kWidth, kHeight, pictures + "export_menu.png"));
+            // The cover dims the workspace in the frame after the chooser was asked: a blank of the timeline.
+            const long light = x.ShownAt(window, 1150, 540);
+            ASSERT_TRUE(Click(x, program)) << program.Log();
+            const int32_t clicked = program.Frames();
+            const auto covered = [&] { return Dimmed(light, x.ShownAt(window, 1150, 540)); };
+            ASSERT_TRUE(WaitFor(program, [&] { return covered() || program.Frames() > clicked + 60; }))
+                << program.Log();
+            ASSERT_TRUE(covered()) << "the click did not cover the workspace with a chooser";
+            ASSERT_TRUE(chooser.WaitUntilUp()) << "no chooser was started\n" << program.Log();
+            ASSERT_TRUE(WaitFrames(program, 3)) << program.Log();
+        }
+        ASSERT_TRUE(x.SendKey(XK_Escape, true));
+        // The cover's end, by the Esc: the program ends the held chooser.
+        const bool coverEnded = c.over != Over_Cover || chooser.WaitUntilGone(kProgramSeconds);
+        const bool held = WaitFrames(program, kHeldFrames);
+        ASSERT_TRUE(x.SendKey(XK_Escape, false));
+        ASSERT_TRUE(coverEnded) << "Esc did not end the chooser's cover\n" << program.Log();
+        ASSERT_TRUE(held) << "the program ended with Esc held\n" << program.Log();
+        ASSERT_TRUE(WaitFrames(program, 3)) << program.Log();
+        if (c.over != Over_Nothing) {
+            ASSERT_NO_FATAL_FAILURE(KeepShown(x, window, kWidth, kHeight, pictures + "after_esc.png"));
+        }
+
+        // The close button as a desktop sends it, until the program ends: the first opens the question
+        // unless Esc already did, the next quits. Each is answered by the frame after it was polled.
+        int32_t closes = 0;
+        while (program.Running() && closes < 3) {
+            ASSERT_TRUE(x.AskToClose(window));
+            x.sync(x.display, False);
+            closes += 1;
+            WaitFrames(program, 4);
+        }
+        EXPECT_FALSE(program.Running()) << "three close buttons did not end the program";
+        EXPECT_EQ(closes, c.closesToQuit) << program.Log();
+        EXPECT_EQ(program.status, 0) << program.Log();
+    }
+}
+
+}  // namespace spent_keys_program
