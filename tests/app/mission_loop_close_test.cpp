@@ -80,7 +80,8 @@ struct CloseScript {
     void OnFrame() {
         frame += 1;
         if (promptOpenedAt < 0 && ui->exitPromptOpen) promptOpenedAt = frame;
-        if (promptOpenedAt > 0 && cancelledAt < 0 && !ui->exitPromptOpen) cancelledAt = frame;
+        // Closed before its answer (the answer closes it too, and the leave may last frames).
+        if (promptOpenedAt > 0 && cancelledAt < 0 && answeredAt < 0 && !ui->exitPromptOpen) cancelledAt = frame;
         if (cancelledAt > 0 && reopenedAt < 0 && ui->exitPromptOpen) reopenedAt = frame;
         if (road == CloseRoad_Button && frame == kRequestFrame) glfwSetWindowShouldClose(window, GLFW_TRUE);
         if (road != CloseRoad_Button) PressEscape(kRequestFrame);

@@ -2,9 +2,9 @@
 // program's window to take the pointer or the keyboard), driven through that server as a hand would:
 // Esc held down over several frames and then let go. The Esc that closes the File menu (opened by a
 // click), or that cancels the cover of a file chooser (the export of a picture, asked from the menu;
-// the chooser a stand-in held up), held on, does nothing more: the window's close button then opens the
-// exit question and only a second one quits. With nothing over the workspace the held Esc asks at once,
-// so the first close button quits: the key is known to reach the program. Frames are counted from the
+// the chooser a stand-in held up), held on, does nothing more: no exit question stands in the window
+// (read from what the X server shows: its Save & Quit in gold). With nothing over the workspace the held
+// Esc asks at once: the key is known to reach the program. Each program is then quit unsaved. Frames are counted from the
 // program's own log (the developer route ":clock" says one line a frame); pictures of the open menus, as
 // the X server shows them, are kept for a look.
 #include <gtest/gtest.h>
@@ -25,6 +25,7 @@
 
 #include "platform/png_writer.h"
 #include "tests/app/program_under_test.h"
+#include "tests/app/program_window.h"
 #include "tests/app/x_client.h"
 #include "tests/platform/kept_for_a_look.h"
 #include "tests/platform/private_x_server.h"
@@ -147,11 +148,11 @@ TEST(SpentKeysProgram, EscHeldFromAMenuOrACoverAsksNothing) {
     ASSERT_TRUE(x.Usable() && x.FakesInput() && x.FakesKeys()) << "libX11 or libXtst could not be opened";
     ASSERT_TRUE(x.Open(server.display.c_str())) << "the test's X server " << server.display << " refused the test";
 
-    struct Case { const char* name; int32_t over; int32_t closesToQuit; };
+    struct Case { const char* name; int32_t over; bool asks; };
     const Case kCases[] = {
-        {"Esc held over the workspace asks at once: the first close button quits", Over_Nothing, 1},
-        {"Esc held from the File menu's close asks nothing: the close button asks, the next quits", Over_Menu, 2},
-        {"Esc held from the chooser's cover asks nothing: the close button asks, the next quits", Over_Cover, 2},
+        {"Esc held over the workspace asks at once", Over_Nothing, true},
+        {"Esc held from the File menu's close asks nothing", Over_Menu, false},
+        {"Esc held from the chooser's cover asks nothing", Over_Cover, false},
     };
     constexpr int32_t kHeldFrames = 8;
     constexpr int kWidth = 1280, kHeight = 720;
@@ -217,17 +218,23 @@ TEST(SpentKeysProgram, EscHeldFromAMenuOrACoverAsksNothing) {
             ASSERT_NO_FATAL_FAILURE(KeepShown(x, window, kWidth, kHeight, pictures + "after_esc.png"));
         }
 
-        // The close button as a desktop sends it, until the program ends: the first opens the question
-        // unless Esc already did, the next quits. Each is answered by the frame after it was polled.
-        int32_t closes = 0;
-        while (program.Running() && closes < 3) {
-            ASSERT_TRUE(x.AskToClose(window));
-            x.sync(x.display, False);
-            closes += 1;
-            WaitFrames(program, 4);
+        // Whether the held Esc asked: the exit question's Save & Quit, drawn in gold, stands in the window.
+        ASSERT_TRUE(WaitFrames(program, 6)) << program.Log();
+        int atX = 0, atY = 0;
+        const bool asked = tavrin::testing::FindDiscardAndQuit(x, window, atX, atY);
+        EXPECT_EQ(asked, c.asks) << program.Log();
+        // The engineer then quits unsaved: the close button opens the question (unless Esc did; a close
+        // again keeps it), and its Discard & Quit is clicked.
+        for (int32_t round = 0; program.Running() && round < 8; ++round) {
+            if (tavrin::testing::FindDiscardAndQuit(x, window, atX, atY)) {
+                ASSERT_TRUE(x.ClickAt(window, atX, atY));
+            } else {
+                ASSERT_TRUE(x.AskToClose(window));
+                x.sync(x.display, False);
+            }
+            WaitFrames(program, 6);
         }
-        EXPECT_FALSE(program.Running()) << "three close buttons did not end the program";
-        EXPECT_EQ(closes, c.closesToQuit) << program.Log();
+        EXPECT_FALSE(program.Running()) << "the program did not end once quit\n" << program.Log();
         EXPECT_EQ(program.status, 0) << program.Log();
     }
 }

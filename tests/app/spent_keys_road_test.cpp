@@ -23,7 +23,7 @@ bool AnyPopupOpen() { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId |
 
 // Frame by frame: the click on "File" (when the row opens the menu), Esc once the frame drawn shows the
 // menu open (or at once without it), a few frames watched, then the window's close button until the
-// loop ends (the first opens the question when Esc did not, the next quits).
+// loop ends (the first opens the question when Esc did not; on the question its Discard & Quit).
 struct MenuEscScript {
     GLFWwindow* window;
     GLFWkeyfun keyCallback;  // the callback on top, the one GLFW calls for a key
@@ -56,11 +56,10 @@ struct MenuEscScript {
         if (clickAt > 0 && frame == clickAt + 1) io.AddMouseButtonEvent(0, true);
         if (clickAt > 0 && frame == clickAt + 2) io.AddMouseButtonEvent(0, false);
         if (escAt > 0 && frame == escAt + kWatchFrames) closedAt = frame;
-        if (closedAt > 0 && frame >= closedAt && (frame - closedAt) % 2 == 0)
-            glfwSetWindowShouldClose(window, GLFW_TRUE);
+        if (closedAt > 0 && frame >= closedAt && (frame - closedAt) % 2 == 0) app::testing::CloseAndQuitUnsaved(window);
         if (frame >= kLastFrame) {
             gaveUp = true;
-            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            app::testing::CloseAndQuitUnsaved(window);
         }
     }
     void OnRendered() {
@@ -97,7 +96,7 @@ TEST(SpentKeys, EscThatClosesAMenuAsksNothing) {
         MenuEscScript script{shell.window, keyCallback, next.ui.get(), c.openMenu};
         const app::MissionLoopResult left =
             app::testing::RunScriptedMissionLoop(shell, *next.flown, script, 1.0 / 60.0);
-        EXPECT_FALSE(script.gaveUp) << c.name << ": the loop did not end on the close button";
+        EXPECT_FALSE(script.gaveUp) << c.name << ": the loop did not end on the question's Discard & Quit";
         ASSERT_GT(script.escAt, 0) << c.name << ": Esc was never pressed (the menu never showed open)";
         EXPECT_EQ(script.menuOpenAtEsc, c.openMenu) << c.name;
         EXPECT_FALSE(script.menuOpenAfterEsc) << c.name << ": the menu stayed open";
