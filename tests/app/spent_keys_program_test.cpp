@@ -39,36 +39,15 @@ using tavrin::testing::XClient;
 // was asked for: minutes, so only a hang meets it.
 constexpr double kProgramSeconds = 300.0;
 
-// The program, its log in a file the test reads; ended when the test leaves it.
-struct Program {
-    pid_t pid = -1;
-    std::string log;
-    int status = -1;  // the exit status once it ended by itself, -1 before or when killed
-
-    bool Running() {
-        if (pid < 0) return false;
-        int raw = 0;
-        if (waitpid(pid, &raw, WNOHANG) != pid) return true;
-        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        pid = -1;
-        return false;
-    }
-    ~Program() {
-        if (pid <= 0) return;
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+// The program (its standard error, the log the test reads, in `errors`), ended when the test leaves it.
+struct Program : tavrin::testing::ProgramWindow {
     // The frames drawn so far in the workspace, by its log.
     int32_t Frames() const {
-        std::ifstream in(log);
+        std::ifstream in(errors);
         int32_t frames = 0;
         for (std::string line; std::getline(in, line);)
             if (line.rfind("[DevClock] ", 0) == 0) frames += 1;
         return frames;
-    }
-    std::string Log() const {
-        std::ifstream in(log);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 };
 
@@ -165,7 +144,7 @@ TEST(SpentKeysProgram, EscHeldFromAMenuOrACoverAsksNothing) {
         const std::string folder = tavrin::testing::RunningTestFolder("spent-keys") + "/" + std::to_string(c.over);
         std::filesystem::create_directories(folder + "/home");
         Program program;
-        program.log = folder + "/log.txt";
+        program.errors = folder + "/log.txt";
         // Under AddressSanitizer the driver's and X libraries' allocations kept for the process's life
         // would fail the exit status, which is read.
         const std::vector<std::string> texts = {
@@ -174,7 +153,7 @@ TEST(SpentKeysProgram, EscHeldFromAMenuOrACoverAsksNothing) {
             "TAVRIN_DEV_WINDOW=" + std::to_string(kWidth) + "x" + std::to_string(kHeight),
             "TAVRIN_DEV_SCREEN=workspace:clock", "TAVRIN_DEV_CAPTURE=" + folder + "/never.png",
             "TAVRIN_DEV_CAPTURE_FRAMES=2000000000", tavrin::testing::kTavrinBinary};
-        ASSERT_EQ(tavrin::testing::SpawnProgram(texts, program.log, program.pid), 0);
+        ASSERT_EQ(tavrin::testing::SpawnProgram(texts, program.errors, program.pid), 0);
 
         Window window = 0;
         ASSERT_TRUE(WaitFor(program, [&] {
@@ -182,47 +161,47 @@ TEST(SpentKeysProgram, EscHeldFromAMenuOrACoverAsksNothing) {
             XWindowAttributes seen{};
             return window != 0 && x.attributes(x.display, window, &seen) && seen.width == kWidth &&
                    seen.height == kHeight && program.Frames() >= 3;
-        })) << "the workspace never showed at its size\n" << program.Log();
+        })) << "the workspace never showed at its size\n" << program.Errors();
         // The pointer over "File", the menu bar's first menu: with no window manager the keys go to the
         // window under it.
-        ASSERT_TRUE(PointAt(x, program, window, 20, 10)) << program.Log();
+        ASSERT_TRUE(PointAt(x, program, window, 20, 10)) << program.Errors();
         if (c.over != Over_Nothing) {
-            ASSERT_TRUE(Click(x, program)) << program.Log();
+            ASSERT_TRUE(Click(x, program)) << program.Errors();
             ASSERT_NO_FATAL_FAILURE(KeepShown(x, window, kWidth, kHeight, pictures + "file_menu.png"));
         }
         if (c.over == Over_Cover) {
             // File > Export > Picture of the Workspace (PNG)..., where this window size draws them.
-            ASSERT_TRUE(PointAt(x, program, window, 45, 57)) << program.Log();
-            ASSERT_TRUE(PointAt(x, program, window, 300, 253)) << program.Log();
+            ASSERT_TRUE(PointAt(x, program, window, 45, 57)) << program.Errors();
+            ASSERT_TRUE(PointAt(x, program, window, 300, 253)) << program.Errors();
             ASSERT_NO_FATAL_FAILURE(KeepShown(x, window, kWidth, kHeight, pictures + "export_menu.png"));
             // The cover dims the workspace in the frame after the chooser was asked: a blank of the timeline.
             const long light = x.ShownAt(window, 1150, 540);
-            ASSERT_TRUE(Click(x, program)) << program.Log();
+            ASSERT_TRUE(Click(x, program)) << program.Errors();
             const int32_t clicked = program.Frames();
             const auto covered = [&] { return Dimmed(light, x.ShownAt(window, 1150, 540)); };
             ASSERT_TRUE(WaitFor(program, [&] { return covered() || program.Frames() > clicked + 60; }))
-                << program.Log();
+                << program.Errors();
             ASSERT_TRUE(covered()) << "the click did not cover the workspace with a chooser";
-            ASSERT_TRUE(chooser.WaitUntilUp()) << "no chooser was started\n" << program.Log();
-            ASSERT_TRUE(WaitFrames(program, 3)) << program.Log();
+            ASSERT_TRUE(chooser.WaitUntilUp()) << "no chooser was started\n" << program.Errors();
+            ASSERT_TRUE(WaitFrames(program, 3)) << program.Errors();
         }
         ASSERT_TRUE(x.SendKey(XK_Escape, true));
         // The cover's end, by the Esc: the program ends the held chooser.
         const bool coverEnded = c.over != Over_Cover || chooser.WaitUntilGone(kProgramSeconds);
         const bool held = WaitFrames(program, kHeldFrames);
         ASSERT_TRUE(x.SendKey(XK_Escape, false));
-        ASSERT_TRUE(coverEnded) << "Esc did not end the chooser's cover\n" << program.Log();
-        ASSERT_TRUE(held) << "the program ended with Esc held\n" << program.Log();
-        ASSERT_TRUE(WaitFrames(program, 3)) << program.Log();
+        ASSERT_TRUE(coverEnded) << "Esc did not end the chooser's cover\n" << program.Errors();
+        ASSERT_TRUE(held) << "the program ended with Esc held\n" << program.Errors();
+        ASSERT_TRUE(WaitFrames(program, 3)) << program.Errors();
         if (c.over != Over_Nothing) {
             ASSERT_NO_FATAL_FAILURE(KeepShown(x, window, kWidth, kHeight, pictures + "after_esc.png"));
         }
 
         // Whether the held Esc asked: the exit question's Save & Quit, drawn in gold, stands in the window.
-        ASSERT_TRUE(WaitFrames(program, 6)) << program.Log();
+        ASSERT_TRUE(WaitFrames(program, 6)) << program.Errors();
         int atX = 0, atY = 0;
         const bool asked = tavrin::testing::FindDiscardAndQuit(x, window, atX, atY);
-        EXPECT_EQ(asked, c.asks) << program.Log();
+        EXPECT_EQ(asked, c.asks) << program.Errors();
         // The engineer then quits unsaved: the close button opens the question (unless Esc did; a close
         // again keeps it), and its Discard & Quit is clicked.
         for (int32_t round = 0; program.Running() && round < 8; ++round) {
@@ -234,8 +213,8 @@ TEST(SpentKeysProgram, EscHeldFromAMenuOrACoverAsksNothing) {
             }
             WaitFrames(program, 6);
         }
-        EXPECT_FALSE(program.Running()) << "the program did not end once quit\n" << program.Log();
-        EXPECT_EQ(program.status, 0) << program.Log();
+        EXPECT_FALSE(program.Running()) << "the program did not end once quit\n" << program.Errors();
+        EXPECT_EQ(program.status, 0) << program.Errors();
     }
 }
 
